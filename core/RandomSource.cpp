@@ -1,0 +1,33 @@
+#include "RandomSource.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace tilemoor {
+
+void ClockSeededRandom::SeedFromClock() { Seed(MillisecondsSinceLocalMidnight()); }
+
+std::int32_t ClockSeededRandom::RandomBelow(std::int32_t n) {
+  // Rejection sampling: draws from the top partial block of 2^32 would favour the low values,
+  // so they are drawn again. At most half the range is ever rejected, so this ends quickly.
+  const auto range = static_cast<std::uint32_t>(n);
+  const std::uint32_t limit = UINT32_MAX - (UINT32_MAX % range + 1) % range;
+  std::uint32_t draw = 0;
+  do {
+    draw = static_cast<std::uint32_t>(engine_());
+  } while (draw > limit);
+  return static_cast<std::int32_t>(draw % range);
+}
+
+std::uint32_t MillisecondsSinceLocalMidnight() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  return static_cast<std::uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
+                                    millis);
+}
+
+}  // namespace tilemoor
