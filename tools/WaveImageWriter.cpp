@@ -1,0 +1,81 @@
+#include "WaveImageWriter.h"
+
+#include <stdexcept>
+
+namespace tilemoor::tools {
+namespace {
+
+void AppendU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void AppendId(std::vector<std::uint8_t>& out, const std::string& id) {
+  if (id.size() != 4) throw std::invalid_argument("chunk id must have four characters: " + id);
+  out.insert(out.end(), id.begin(), id.end());
+}
+
+void AppendChunk(std::vector<std::uint8_t>& out, const Chunk& chunk) {
+  AppendId(out, chunk.id);
+  AppendU32(out, static_cast<std::uint32_t>(chunk.data.size()));
+  out.insert(out.end(), chunk.data.begin(), chunk.data.end());
+  if (chunk.data.size() % 2 != 0) out.push_back(0);
+}
+
+Chunk FormatChunk() {
+  Chunk fmt{"fmt ", {}};
+  AppendU16(fmt.data, 1);     // PCM
+  AppendU16(fmt.data, 1);     // mono
+  AppendU32(fmt.data, 8000);  // samples per second
+  AppendU32(fmt.data, 8000);  // bytes per second
+  AppendU16(fmt.data, 1);     // block align
+  AppendU16(fmt.data, 8);     // bits per sample
+  AppendU16(fmt.data, 0);     // no extra format bytes
+  return fmt;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WriteWaveImage(const WaveLayout& layout) {
+  std::vector<std::uint8_t> body;
+  AppendId(body, "WAVE");
+  AppendChunk(body, FormatChunk());
+  if (layout.withFact) {
+    Chunk fact{"fact", {}};
+    AppendU32(fact.data, static_cast<std::uint32_t>(layout.samples.size()));
+    AppendChunk(body, fact);
+  }
+  AppendChunk(body, Chunk{"data", layout.samples});
+
+  std::vector<std::uint8_t> image;
+  AppendId(image, "RIFF");
+  AppendU32(image, static_cast<std::uint32_t>(body.size()));
+  image.insert(image.end(), body.begin(), body.end());
+  for (const Chunk& chunk : layout.trailing) AppendChunk(image, chunk);
+  return image;
+}
+
+Chunk InfoList(const std::vector<std::pair<std::string, std::string>>& fields) {
+  Chunk list{"LIST", {}};
+  AppendId(list.data, "INFO");
+  for (const auto& [id, text] : fields) {
+    std::vector<std::uint8_t> zeroTerminated(text.begin(), text.end());
+    zeroTerminated.push_back(0);
+    AppendChunk(list.data, Chunk{id, zeroTerminated});
+  }
+  return list;
+}
+
+Chunk DisplayText(const std::string& text) {
+  Chunk disp{"DISP", {}};
+  AppendU32(disp.data, 1);  // plain text
+  disp.data.insert(disp.data.end(), text.begin(), text.end());
+  disp.data.push_back(0);
+  return disp;
+}
+
+}  // namespace tilemoor::tools
