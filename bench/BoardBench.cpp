@@ -1,0 +1,51 @@
+// A full board redraw, as every accepted click and "Start" asks for one.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include "Bitmap.h"
+#include "BoardLayout.h"
+#include "BoardPainter.h"
+#include "Puzzle.h"
+
+namespace tilemoor {
+namespace {
+
+// The scrambled board "Start" might leave, and a finished one (spiral, "*" included).
+enum class Board { Unsolved, Solved };
+
+void BM_RedrawBoard(benchmark::State& state, Board board, qreal pixelRatio) {
+  ClockSeededRandom random;
+  random.Seed(42);
+  Puzzle puzzle(random, [] {});
+  puzzle.LoadGoalPatterns();
+  puzzle.ResetBoard();
+  puzzle.IsSolved();
+  if (board == Board::Unsolved) {
+    puzzle.Shuffle();
+  } else {
+    puzzle.Board = puzzle.GoalPatterns()[GoalSpiral];
+  }
+  TBitmap picture(kBoardPictureSide, kBoardPictureSide);
+  picture.SetDevicePixelRatio(pixelRatio);
+  BoardPainter painter(puzzle, CanvasOf(picture));
+  painter.RedrawBoard();  // fonts and glyphs are ready from here on, as after the opening redraw
+
+  for (auto _ : state) benchmark::DoNotOptimize(painter.RedrawBoard());
+}
+BENCHMARK_CAPTURE(BM_RedrawBoard, unsolved_dpr1, Board::Unsolved, 1.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RedrawBoard, solved_dpr1, Board::Solved, 1.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RedrawBoard, unsolved_dpr2, Board::Unsolved, 2.0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tilemoor
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);  // fonts need it
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,41 @@
+#include "Bitmap.h"
+
+#include <QPainter>
+#include <QtMath>
+
+namespace tilemoor {
+
+TBitmap::TBitmap(int width, int height) : width_(width), height_(height) {}
+
+QImage TBitmap::MakeImage() const {
+  QImage image(qCeil(width_ * ratio_), qCeil(height_ * ratio_), QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio_);
+  return image;
+}
+
+void TBitmap::SetDevicePixelRatio(qreal ratio) {
+  if (ratio == ratio_) return;
+  ratio_ = ratio;
+  if (!Exists()) return;
+  QImage rendered = MakeImage();
+  QPainter painter(&rendered);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRectF(0, 0, width_, height_), image_);
+  painter.end();
+  image_ = rendered;
+  if (OnChange) OnChange();
+}
+
+TCanvas& TBitmap::Canvas() {
+  if (!canvas_) {
+    image_ = MakeImage();
+    image_.fill(ToQColor(clWhite));
+    canvas_ = std::make_unique<TCanvas>(image_);
+    canvas_->OnChange = [this] {
+      if (OnChange) OnChange();
+    };
+  }
+  return *canvas_;
+}
+
+}  // namespace tilemoor

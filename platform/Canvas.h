@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+#include "Colors.h"
+#include "Font.h"
+
+class QPainter;
+
+namespace tilemoor {
+
+// The pen that outlines rectangles and draws lines.
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;  // pixels; anything below 1 draws as 1
+};
+
+enum class TBrushStyle { Solid, Clear };
+
+// The brush that fills rectangles and text boxes. Setting a colour makes a clear brush solid.
+class TBrush {
+ public:
+  TColor Color() const { return color_; }
+  void SetColor(TColor color) {
+    color_ = color;
+    style_ = TBrushStyle::Solid;
+  }
+
+  TBrushStyle Style() const { return style_; }
+  void SetStyle(TBrushStyle style) { style_ = style; }
+
+ private:
+  TColor color_ = clWhite;
+  TBrushStyle style_ = TBrushStyle::Solid;
+};
+
+// Draws on a picture with a pen, a brush and a font that stay set from one call to the next.
+//
+// All coordinates are logical pixels, origin top left; the picture may hold more device pixels
+// per logical pixel. Rectangles and lines are drawn without antialiasing, so every pixel they
+// touch gets exactly the pen or brush colour; text may be antialiased. Every drawing call fires
+// OnChange when it is done. A QGuiApplication must exist before the first canvas is made.
+class TCanvas {
+ public:
+  explicit TCanvas(QImage& picture);
+
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+
+  // Fills x1 <= x < x2, y1 <= y < y2 with the brush (when solid) and outlines that area with the
+  // pen. A one-pixel pen draws the outermost ring of the area; a wider pen widens the ring to
+  // both sides, centred on it.
+  void Rectangle(int x1, int y1, int x2, int y2);
+
+  // Draws text with the top-left corner of its text cell at (x, y), turned by the font's
+  // escapement. A solid brush first fills the text cell (advance width x cell height).
+  void TextOut(int x, int y, const QString& text);
+  int TextWidth(const QString& text) const;   // advance width
+  int TextHeight(const QString& text) const;  // the font's cell height (see TFont)
+
+  // Moves the current position without drawing.
+  void MoveTo(int x, int y);
+  // Draws a line with the pen from the current position to (x, y), which becomes the current
+  // position. Round ends and joins.
+  void LineTo(int x, int y);
+  QPoint PenPos() const { return penPos_; }
+
+  // The colour of the logical pixel (x, y).
+  TColor Pixels(int x, int y) const;
+
+  std::function<void()> OnChange;
+
+ private:
+  void FillArea(QPainter& painter, int left, int top, int right, int bottom, TColor color);
+  void OutlineArea(QPainter& painter, int x1, int y1, int x2, int y2);
+  void Changed();
+
+  QImage& picture_;
+  QPoint penPos_;
+};
+
+}  // namespace tilemoor

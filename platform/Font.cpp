@@ -1,0 +1,82 @@
+#include "Font.h"
+
+#include <QImage>
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "FontFaces.h"
+
+namespace tilemoor {
+namespace {
+
+// Every picture we paint on is a plain QImage, so one of those serves as the measuring device
+// for all of them.
+const QImage& MeasuringDevice() {
+  static const QImage device(1, 1, QImage::Format_RGB32);
+  return device;
+}
+
+int SearchEmPixels(const QString& face, int cellHeight) {
+  // The cell grows with the em; no sensible face has an em beyond twice its cell.
+  int low = 1;
+  int high = std::max(2 * cellHeight, 1);
+  while (low < high) {
+    const int mid = low + (high - low + 1) / 2;
+    if (NaturalCellHeight(MakeQtFont(face, mid)) <= cellHeight) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return low;
+}
+
+}  // namespace
+
+QFont MakeQtFont(const QString& face, int emPixels) {
+  QFont font(face);
+  font.setPixelSize(emPixels);
+  // Text ink must be a plain blend of the font colour over what lies below it.
+  font.setStyleStrategy(QFont::NoSubpixelAntialias);
+  return font;
+}
+
+int NaturalCellHeight(const QFont& font) {
+  return QFontMetrics(font, &MeasuringDevice()).height();
+}
+
+int EmPixelsForCellHeight(const QString& face, int cellHeight) {
+  static std::map<std::pair<QString, int>, int> known;
+  const auto key = std::make_pair(face, cellHeight);
+  auto found = known.find(key);
+  if (found == known.end()) found = known.emplace(key, SearchEmPixels(face, cellHeight)).first;
+  return found->second;
+}
+
+TFont::TFont() : name_(DefaultFaceName()), metrics_(qtFont_) { Rebuild(); }
+
+void TFont::SetName(const QString& name) {
+  escapement_ = 0;
+  if (name == name_) return;
+  name_ = name;
+  Rebuild();
+}
+
+void TFont::SetHeight(int height) {
+  escapement_ = 0;
+  if (height == 0) height = kDefaultHeight;
+  if (height == height_) return;
+  height_ = height;
+  Rebuild();
+}
+
+void TFont::Rebuild() {
+  RegisterFaceSubstitutions();
+  const int em = height_ > 0 ? EmPixelsForCellHeight(name_, height_) : -height_;
+  qtFont_ = MakeQtFont(name_, em);
+  metrics_ = QFontMetrics(qtFont_, &MeasuringDevice());
+  cellHeight_ = std::max(height_, metrics_.height());
+}
+
+}  // namespace tilemoor

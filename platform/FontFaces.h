@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace tilemoor {
+
+// The one place that decides which installed face the game's text uses.
+//
+// The game names Japanese Gothic faces; on our systems IPA P Gothic stands in for them, and the
+// system's sans face where IPA P Gothic is missing. Both functions need a QGuiApplication.
+
+// The face a new canvas font starts with: "IPAPGothic" where installed, else the system sans face.
+QString DefaultFaceName();
+
+// Makes the Japanese face names the game uses resolve to DefaultFaceName(). Safe to call often.
+void RegisterFaceSubstitutions();
+
+}  // namespace tilemoor

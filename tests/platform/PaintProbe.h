@@ -1,0 +1,78 @@
+#pragma once
+
+// Reading a painted picture back: where the ink lies and what colour it has.
+
+#include <QRect>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "Canvas.h"
+#include "Colors.h"
+
+namespace tilemoor::testing {
+
+// The smallest box (inclusive edges) holding every pixel of `area` that is not `paper`;
+// isNull() when there is none.
+inline QRect InkBox(const TCanvas& canvas, const QRect& area, TColor paper) {
+  int left = area.right() + 1, top = area.bottom() + 1, right = area.left() - 1,
+      bottom = area.top() - 1;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (canvas.Pixels(x, y) == paper) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < left) return QRect();
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Calls `visit` for every pixel of `area` with its colour.
+inline void ForEachPixel(const TCanvas& canvas, const QRect& area,
+                         const std::function<void(int x, int y, TColor color)>& visit) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) visit(x, y, canvas.Pixels(x, y));
+}
+
+// Compares every pixel of `area` with `expected(x, y)`; describes the first difference, or
+// returns an empty text when there is none.
+inline std::string FirstDifference(const TCanvas& canvas, const QRect& area,
+                                   const std::function<TColor(int x, int y)>& expected) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const TColor want = expected(x, y);
+      const TColor got = canvas.Pixels(x, y);
+      if (got == want) continue;
+      std::ostringstream out;
+      out << "pixel " << x << "," << y << " is " << std::hex << got << ", expected " << want;
+      return out.str();
+    }
+  }
+  return {};
+}
+
+// True when `pixel` is `ink` blended over black, as antialiased text on a black square is: the
+// ink's zero channels stay zero and its other channels (all equal in the game's colours) rise
+// together, never past the ink's own value.
+inline bool IsShadeOf(TColor pixel, TColor ink) {
+  const int inkChannels[] = {RedOf(ink), GreenOf(ink), BlueOf(ink)};
+  const int pixelChannels[] = {RedOf(pixel), GreenOf(pixel), BlueOf(pixel)};
+  int level = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (inkChannels[i] == 0) {
+      if (pixelChannels[i] != 0) return false;
+      continue;
+    }
+    if (pixelChannels[i] > inkChannels[i]) return false;
+    if (level >= 0 && std::abs(pixelChannels[i] - level) > 1) return false;
+    level = pixelChannels[i];
+  }
+  return true;
+}
+
+}  // namespace tilemoor::testing
