@@ -1,6 +1,7 @@
 #include "SdlCueOutput.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +38,23 @@ void ReportNoSound(const char* reason) {
   std::fprintf(stderr, "tilemoor: no sound (%s)\n", text.c_str());
 }
 
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card, ALSA (which SDL loads when no sound server answers) writes a screenful of
+// its own errors to stderr. Hand it a handler that drops them before SDL loads it; SDL's load
+// then finds the same library, handler set. The library stays loaded for the rest of the run.
+void QuietAlsaErrors() {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler);
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr) setHandler(&IgnoreAlsaError);
+  });
+}
+
 }  // namespace
 
 struct SdlCueOutput::Playback {
@@ -69,6 +87,7 @@ struct SdlCueOutput::Playback {
 SdlCueOutput::SdlCueOutput() : playback_(std::make_unique<Playback>()) {
   // Audio only: SDL must not take over SIGINT/SIGTERM, which would keep them from ending the game.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  QuietAlsaErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     ReportNoSound(SDL_GetError());
     return;

@@ -1,0 +1,27 @@
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace tilemoor::testing {
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path TempPath(const std::string& tag) {
+  return std::filesystem::path(::testing::TempDir()) /
+         ("tilemoor_" + std::to_string(::getpid()) + "_" + tag);
+}
+
+std::size_t Find(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) {
+  const auto found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end());
+  return static_cast<std::size_t>(found - haystack.begin());
+}
+
+}  // namespace tilemoor::testing
