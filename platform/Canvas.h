@@ -55,8 +55,8 @@ class TCanvas {
   TFont Font;
 
   // Fills x1 <= x < x2, y1 <= y < y2 with the brush (when solid) and outlines that area with the
-  // pen. A one-pixel pen draws the outermost ring of the area; a wider pen widens the ring to
-  // both sides, centred on it.
+  // pen. A one-pixel pen draws the outermost ring of the area; a pen w pixels wide draws a band
+  // w pixels wide across each edge, (w - 1) / 2 of them outside the area.
   void Rectangle(int x1, int y1, int x2, int y2);
 
   // Draws text with the top-left corner of its text cell at (x, y), turned by the font's
