@@ -112,7 +112,7 @@ SdlCueOutput::SdlCueOutput() : playback_(std::make_unique<Playback>()) {
 
 SdlCueOutput::~SdlCueOutput() {
   if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);  // stops the callback for good before the cue data goes
+  SDL_CloseAudioDevice(device_);  // the callback has stopped for good before playback_ goes
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
