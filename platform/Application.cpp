@@ -25,11 +25,9 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     std::fputs(kNoDisplay, stderr);
     _exit(1);
   }
-  if (type == QtWarningMsg || type == QtCriticalMsg) {
-    if (message.contains(QLatin1String("display"), Qt::CaseInsensitive) ||
-        message.contains(QLatin1String("platform plugin"), Qt::CaseInsensitive))
-      return;
-  }
+  if (message.contains(QLatin1String("display"), Qt::CaseInsensitive) ||
+      message.contains(QLatin1String("platform plugin"), Qt::CaseInsensitive))
+    return;
   std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Start-up time, idle memory and idle CPU of the game beside a minimal Qt Widgets window.
+
+Usage: measure_startup.py GAME MINIMAL [--runs N]
+
+Runs both programs in turn (interleaved, so drift in the machine hits both alike) on a private
+Xvfb display, with the dummy audio driver. For each run it records:
+  - start-up: from starting the binary to its window being mapped and showing its picture
+    (a board-background pixel, $555555, in the window), polled with xdotool and import;
+  - idle memory: resident set size after the window has been idle for a second;
+  - idle CPU: user + system time used over the following idle seconds (no timers => ~0).
+Prints the medians and the game/minimal ratios.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BOARD_GREY = "#555555"
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = os.read(read_fd, 16).decode().strip()
+    os.close(read_fd)
+    return xvfb, f":{number}"
+
+
+def visible_window(display, pid):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                         env={**os.environ, "DISPLAY": display}, capture_output=True, text=True)
+    ids = out.stdout.split()
+    return ids[-1] if ids else None
+
+
+def pixel(display, window, x, y):
+    out = subprocess.run(["import", "-display", display, "-window", window, "-crop", f"1x1+{x}+{y}", "-depth", "8",
+                          "txt:-"], capture_output=True, text=True)
+    return out.stdout.split()[-1].upper() if out.returncode == 0 and out.stdout else None
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def one_run(binary, display, idle_seconds):
+    env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SDL_AUDIODRIVER": "dummy"}
+    begin = time.perf_counter()
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = None
+        while window is None:
+            window = visible_window(display, proc.pid)
+            if time.perf_counter() - begin > 20:
+                raise RuntimeError(f"{binary}: no window")
+        while pixel(display, window, 98, 50) != BOARD_GREY:
+            if time.perf_counter() - begin > 20:
+                raise RuntimeError(f"{binary}: picture not painted")
+        startup = time.perf_counter() - begin
+        time.sleep(1.0)
+        rss = rss_kib(proc.pid)
+        cpu_before = cpu_seconds(proc.pid)
+        time.sleep(idle_seconds)
+        idle_cpu = cpu_seconds(proc.pid) - cpu_before
+        return startup, rss, idle_cpu
+    finally:
+        proc.terminate()
+        proc.wait(timeout=10)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("game")
+    parser.add_argument("minimal")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--idle", type=float, default=3.0)
+    args = parser.parse_args()
+
+    xvfb, display = start_xvfb()
+    results = {"game": [], "minimal": []}
+    try:
+        one_run(args.minimal, display, 0.1)  # warm the file cache for both
+        one_run(args.game, display, 0.1)
+        for _ in range(args.runs):
+            for name, binary in (("minimal", args.minimal), ("game", args.game)):
+                results[name].append(one_run(binary, display, args.idle))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+    medians = {}
+    for name, runs in results.items():
+        startup, rss, cpu = zip(*runs)
+        medians[name] = (statistics.median(startup), statistics.median(rss), statistics.median(cpu))
+        print(f"{name:8s} start-up {medians[name][0] * 1000:7.1f} ms   idle RSS {medians[name][1] / 1024:6.1f} MiB   "
+              f"idle CPU {medians[name][2] * 1000:5.1f} ms over {args.idle:.0f} s   (median of {args.runs})")
+    g, m = medians["game"], medians["minimal"]
+    print(f"ratios   start-up {g[0] / m[0]:.2f}x (target <= 1.15)   idle RSS {g[1] / m[1]:.2f}x (target <= 1.2)   "
+          f"idle CPU {g[2] * 1000:.1f} ms (target 0)")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

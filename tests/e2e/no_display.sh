@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Without any display the game says so in one line on stderr and exits with status 1: no core
+# dump, no abort. Both when no display is named and when the named one cannot be reached.
+set -uo pipefail
+game=$1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+check() {
+  local what=$1; shift
+  local err status
+  err=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" SDL_AUDIODRIVER=dummy "$game" 2>&1 >/dev/null)
+  status=$?
+  [[ $status == 1 ]] || fail "$what: exit status $status, expected 1"
+  [[ $(printf '%s\n' "$err" | wc -l) == 1 && -n $err ]] || fail "$what: stderr is not one line: $err"
+  [[ $err == *display* ]] || fail "$what: stderr does not say what is missing: $err"
+  echo "ok: $what: $err"
+}
+
+check "no display named" -u DISPLAY
+check "display unreachable" DISPLAY=:987

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Ctrl+C (SIGINT) and SIGTERM from a terminal end the running game promptly.
+set -uo pipefail
+# Job control on, as in a terminal: otherwise background jobs start with SIGINT ignored.
+set -m
+game=$1
+out=$2
+mkdir -p "$out"
+rm -f "$out/display"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$out/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+for _ in $(seq 100); do [[ -s "$out/display" ]] && break; sleep 0.05; done
+export DISPLAY=":$(tr -d '[:space:]' < "$out/display")"
+
+for signal in INT TERM; do
+  SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>/dev/null &
+  pid=$!
+  xdotool search --sync --onlyvisible --pid "$pid" >/dev/null || fail "no window"
+  kill -s "$signal" "$pid"
+  for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -9 "$pid"
+    fail "SIG$signal did not end the game within 2 s"
+  fi
+  wait "$pid" 2>/dev/null
+  echo "ok: SIG$signal ends the game"
+done

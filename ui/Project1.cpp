@@ -1,0 +1,24 @@
+// Tilemoor: the fifteen sliding-tile puzzle.
+#include <optional>
+
+#include "Application.h"
+#include "GameClock.h"
+#include "SdlCueOutput.h"
+#include "Unit1.h"
+#include "Version.h"
+
+int main(int argc, char** argv) {
+  using namespace tilemoor;
+
+  // The cue output outlives the window; it is opened once a display is known to be there, so
+  // that a run without one says only that.
+  std::optional<SdlCueOutput> sound;
+  SystemGameClock clock;
+
+  TApplication Application;
+  Application.Initialize(argc, argv, QStringLiteral("Tilemoor"), QLatin1String(kVersionText));
+  Application.SetIcon({QStringLiteral(":/icons/tilemoor-16.png"), QStringLiteral(":/icons/tilemoor-32.png")});
+  sound.emplace();  // silent, with one line on stderr, where there is no audio
+  Application.CreateForm(Form1, *sound, clock);
+  return Application.Run();
+}
