@@ -1,9 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing (test tools too), builds with warnings as errors and runs every test.
+# Installs what is missing (test tools too), builds with warnings as errors and runs every test:
+# the main tree (build), the same tests under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer (build-asan), and a bounded fuzzing run of the cue reader
+# (build-fuzz, TILEMOOR_FUZZ_SECONDS, default 60). Any sanitizer report fails the run.
+# The last lines are the main tree's CTest summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --test
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILEMOOR_WERROR=ON >/dev/null
 cmake --build build
+
+tests/fuzz/run.sh
+
+# The sanitizer tree skips the benchmarks; test discovery runs the test programs at build time,
+# so the options hold for the build as well.
+(
+  export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILEMOOR_WERROR=ON \
+    -DTILEMOOR_SANITIZE=ON -DTILEMOOR_BENCH=OFF >/dev/null
+  cmake --build build-asan
+  echo "Sanitizer tree:"
+  ctest --test-dir build-asan --output-on-failure -j2
+)
+
+echo "Main tree:"
 ctest --test-dir build --output-on-failure -j2
