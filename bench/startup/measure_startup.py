@@ -13,6 +13,7 @@ Prints the medians and the game/minimal ratios.
 """
 import argparse
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -42,7 +43,8 @@ def visible_window(display, pid):
 def pixel(display, window, x, y):
     out = subprocess.run(["import", "-display", display, "-window", window, "-crop", f"1x1+{x}+{y}", "-depth", "8",
                           "txt:-"], capture_output=True, text=True)
-    return out.stdout.split()[-1].upper() if out.returncode == 0 and out.stdout else None
+    found = re.search(r"#[0-9A-Fa-f]{6}", out.stdout) if out.returncode == 0 else None
+    return found.group(0).upper() if found else None
 
 
 def cpu_seconds(pid):
@@ -66,10 +68,12 @@ def one_run(binary, display, idle_seconds):
     try:
         window = None
         while window is None:
+            time.sleep(0.005)  # leave the starting program the processor
             window = visible_window(display, proc.pid)
             if time.perf_counter() - begin > 20:
                 raise RuntimeError(f"{binary}: no window")
         while pixel(display, window, 98, 50) != BOARD_GREY:
+            time.sleep(0.005)
             if time.perf_counter() - begin > 20:
                 raise RuntimeError(f"{binary}: picture not painted")
         startup = time.perf_counter() - begin
