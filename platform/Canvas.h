@@ -61,8 +61,14 @@ class TCanvas {
 
   // Draws text with the top-left corner of its text cell at (x, y), turned by the font's
   // escapement. A solid brush first fills the text cell (advance width x cell height).
+  //
+  // In a vertical font ("@" face) the cell is laid out the same way, but each full-width
+  // character takes a square of the cell height and lies a quarter turn counterclockwise, top
+  // toward the start of the line, centred across the cell; other characters lie along the line
+  // as usual. At an escapement of -900 the line runs down from (x, y) with its cell to the left
+  // of the point, so the full-width characters stand upright and read top to bottom.
   void TextOut(int x, int y, const QString& text);
-  int TextWidth(const QString& text) const;   // advance width
+  int TextWidth(const QString& text) const;   // advance width: the line's length in its direction
   int TextHeight(const QString& text) const;  // the font's cell height (see TFont)
 
   // Moves the current position without drawing.

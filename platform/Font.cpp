@@ -1,5 +1,7 @@
 #include "Font.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <algorithm>
 #include <map>
@@ -32,7 +34,28 @@ int SearchEmPixels(const QString& face, int cellHeight) {
   return low;
 }
 
+bool DrawsJapanese(const QString& face) {
+  const QString installed = QFontInfo(QFont(face)).family();
+  return QFontDatabase::writingSystems(installed).contains(QFontDatabase::Japanese);
+}
+
+QString ChooseFace(const QString& name) {
+  if (!name.startsWith(TFont::kVerticalPrefix)) return name;
+  const QString face = name.mid(1);
+  return DrawsJapanese(face) ? face : DefaultFaceName();
+}
+
 }  // namespace
+
+QString FaceForFontName(const QString& name) {
+  static std::map<QString, QString> known;
+  auto found = known.find(name);
+  if (found == known.end()) {
+    RegisterFaceSubstitutions();
+    found = known.emplace(name, ChooseFace(name)).first;
+  }
+  return found->second;
+}
 
 QFont MakeQtFont(const QString& face, int emPixels) {
   QFont font(face);
@@ -73,8 +96,9 @@ void TFont::SetHeight(int height) {
 
 void TFont::Rebuild() {
   RegisterFaceSubstitutions();
-  const int em = height_ > 0 ? EmPixelsForCellHeight(name_, height_) : -height_;
-  qtFont_ = MakeQtFont(name_, em);
+  const QString face = FaceForFontName(name_);
+  const int em = height_ > 0 ? EmPixelsForCellHeight(face, height_) : -height_;
+  qtFont_ = MakeQtFont(face, em);
   metrics_ = QFontMetrics(qtFont_, &MeasuringDevice());
   cellHeight_ = std::max(height_, metrics_.height());
 }

@@ -20,15 +20,24 @@ namespace tilemoor {
 // The escapement turns text about its reference point, in tenths of a degree, counterclockwise
 // on screen. Changing the face or the height builds a fresh font and so drops the escapement;
 // changing the colour does not.
+//
+// A face name starting with "@" asks for the vertical-writing form of the face after the "@":
+// full-width characters lie a quarter turn counterclockwise in the line, so that a line turned
+// to run down the page (escapement -900) shows them upright, one below the other (see
+// TCanvas::TextOut). A face that cannot draw Japanese has no vertical form; the default face
+// stands in for it.
 class TFont {
  public:
   // The height a new font has: characters of 12 pixels (9 points at 96 dpi).
   static constexpr int kDefaultHeight = -12;
+  static constexpr QChar kVerticalPrefix = u'@';
 
   TFont();  // the default face, kDefaultHeight, black
 
   const QString& Name() const { return name_; }
   void SetName(const QString& name);
+  // The name asks for the vertical-writing form ("@" followed by a face).
+  bool IsVertical() const { return name_.startsWith(kVerticalPrefix); }
 
   int Height() const { return height_; }
   // 0 stands for kDefaultHeight.
@@ -58,6 +67,9 @@ class TFont {
   QFontMetrics metrics_;
   int cellHeight_ = 0;
 };
+
+// The installed face that draws text for a font called `name` (with or without the "@").
+QString FaceForFontName(const QString& name);
 
 // The largest em in pixels whose character cell in `face` is no taller than `cellHeight` (at
 // least 1). Measured once per face and height, then remembered.
