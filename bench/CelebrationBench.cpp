@@ -1,0 +1,57 @@
+// The celebration drawn over a finished board: the congratulation, the time line and the ring.
+// The closing cue goes to a recording output that returns at once, so only the drawing counts.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include "Bitmap.h"
+#include "BoardLayout.h"
+#include "BoardPainter.h"
+#include "Celebration.h"
+#include "Puzzle.h"
+#include "RecordingCueOutput.h"
+
+namespace tilemoor {
+namespace {
+
+constexpr int kClientWidth = 396;
+constexpr int kVisibleSide = 396;
+
+void BM_Celebrate(benchmark::State& state, qreal pixelRatio) {
+  ClockSeededRandom random;
+  Puzzle puzzle(random, [] {});
+  puzzle.LoadGoalPatterns();
+  puzzle.Board = puzzle.GoalPatterns()[GoalRowOrder];
+  TBitmap picture(kBoardPictureSide, kBoardPictureSide);
+  picture.SetDevicePixelRatio(pixelRatio);
+  BoardPainter painter(puzzle, CanvasOf(picture));
+  RecordingCueOutput output(RecordingCueOutput::Timing::Instant);
+  CuePlayer sound(output);
+  Celebration celebration(sound, [] { return kClientWidth; });
+  // Fonts and glyphs are ready from here on, as after the opening redraw and an earlier game.
+  painter.RedrawBoard();
+  celebration.Celebrate(picture.Canvas(), kVisibleSide, "0:01:23");
+
+  for (auto _ : state) {
+    state.PauseTiming();
+    painter.RedrawBoard();  // each celebration comes over a freshly drawn board
+    output.Clear();
+    state.ResumeTiming();
+    celebration.Celebrate(picture.Canvas(), kVisibleSide, "0:01:23");
+  }
+}
+BENCHMARK_CAPTURE(BM_Celebrate, dpr1, 1.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Celebrate, dpr2, 2.0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tilemoor
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);  // fonts need it
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
