@@ -23,6 +23,8 @@ constexpr Uint8 kSilence = 0x80;
 constexpr Uint16 kCallbackSamples = 256;  // 32 ms at 8000 Hz
 // How long a sync wait may run past the cue's length while the device still has bytes to take.
 constexpr auto kLateDeviceGrace = std::chrono::milliseconds(30);
+// How long the device stays open after the last cue has ended, in case another follows.
+constexpr auto kIdleGrace = std::chrono::seconds(2);
 
 Clock::duration LengthOf(std::size_t sampleCount) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
@@ -84,7 +86,59 @@ struct SdlCueOutput::Playback {
   }
 };
 
-SdlCueOutput::SdlCueOutput() : playback_(std::make_unique<Playback>()) {
+// The device's handle, and a thread that closes the device once the game has been quiet for a
+// while. Lock order: this mutex before Playback's; the audio callback takes only Playback's, so
+// closing the device (which waits for the callback to return) never waits on a lock it holds.
+struct SdlCueOutput::Device {
+  std::mutex mutex;
+  std::condition_variable changed;
+  SDL_AudioDeviceID id = 0;
+  Clock::time_point quietFrom;  // when the last cue will have ended
+  bool stopping = false;
+  std::thread closer;
+
+  // Opens the device for `playback`; false (and one line on stderr) when it cannot be had.
+  bool Open(Playback& playback) {
+    SDL_AudioSpec wanted{};
+    wanted.freq = kCueSampleRate;
+    wanted.format = AUDIO_U8;
+    wanted.channels = 1;
+    wanted.samples = kCallbackSamples;
+    wanted.callback = &Playback::Fill;
+    wanted.userdata = &playback;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: the callback always sees exactly this format, SDL converts for the device.
+    id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (id == 0) {
+      ReportNoSound(SDL_GetError());
+      return false;
+    }
+    SDL_PauseAudioDevice(id, 0);
+    changed.notify_all();
+    return true;
+  }
+
+  void Close() {
+    if (id == 0) return;
+    SDL_CloseAudioDevice(id);  // the callback has stopped for good when this returns
+    id = 0;
+  }
+
+  void CloseWhenQuiet() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+      if (id == 0) {
+        changed.wait(lock);
+      } else if (Clock::now() >= quietFrom + kIdleGrace) {
+        Close();
+      } else {
+        changed.wait_until(lock, quietFrom + kIdleGrace);
+      }
+    }
+  }
+};
+
+SdlCueOutput::SdlCueOutput() : playback_(std::make_unique<Playback>()), device_(std::make_unique<Device>()) {
   // Audio only: SDL must not take over SIGINT/SIGTERM, which would keep them from ending the game.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QuietAlsaErrors();
@@ -92,40 +146,47 @@ SdlCueOutput::SdlCueOutput() : playback_(std::make_unique<Playback>()) {
     ReportNoSound(SDL_GetError());
     return;
   }
-  SDL_AudioSpec wanted{};
-  wanted.freq = kCueSampleRate;
-  wanted.format = AUDIO_U8;
-  wanted.channels = 1;
-  wanted.samples = kCallbackSamples;
-  wanted.callback = &Playback::Fill;
-  wanted.userdata = playback_.get();
-  SDL_AudioSpec obtained{};
-  // No changes allowed: the callback always sees exactly this format, SDL converts for the device.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device_ == 0) {
-    ReportNoSound(SDL_GetError());
+  // Opened once now, so that a missing device is known (and said) at start-up.
+  if (!device_->Open(*playback_)) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  available_ = true;
+  device_->quietFrom = Clock::now();
+  device_->closer = std::thread([this] { device_->CloseWhenQuiet(); });
 }
 
 SdlCueOutput::~SdlCueOutput() {
-  if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);  // the callback has stopped for good before playback_ goes
+  if (!available_) return;
+  {
+    std::lock_guard lock(device_->mutex);
+    device_->stopping = true;
+  }
+  device_->changed.notify_all();
+  device_->closer.join();
+  device_->Close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool SdlCueOutput::DeviceOpen() const {
+  std::lock_guard lock(device_->mutex);
+  return device_->id != 0;
+}
+
 void SdlCueOutput::Play(const Cue& cue) {
-  if (device_ == 0) return;
+  if (!available_) return;
+  std::lock_guard deviceLock(device_->mutex);
+  if (device_->id == 0 && !device_->Open(*playback_)) return;
+  const Clock::time_point now = Clock::now();
+  device_->quietFrom = now + LengthOf(cue.samples.size());
   std::lock_guard lock(playback_->mutex);
   playback_->samples = cue.samples;
   playback_->position = 0;
-  playback_->startedAt = Clock::now();
+  playback_->startedAt = now;
 }
 
 void SdlCueOutput::WaitUntilDone() {
-  if (device_ == 0) return;
+  if (!available_) return;
   std::unique_lock lock(playback_->mutex);
   const Clock::time_point end = playback_->startedAt + LengthOf(playback_->samples.size());
   playback_->ranOut.wait_until(lock, end + kLateDeviceGrace, [this] { return playback_->Finished(); });

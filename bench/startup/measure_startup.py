@@ -7,12 +7,14 @@ Runs both programs in turn (interleaved, so drift in the machine hits both alike
 Xvfb display, with the dummy audio driver. For each run it records:
   - start-up: from starting the binary to its window being mapped and showing its picture
     (a board-background pixel, $555555, in the window), polled with xdotool and import;
-  - idle memory: resident set size after the window has been idle for a second;
+  - idle memory: resident set size once the window has been idle for a while (the opening cue
+    has ended and the audio device has been let go, about 4 s after start-up);
   - idle CPU: user + system time used over the following idle seconds (no timers => ~0).
 Prints the medians and the game/minimal ratios.
 """
 import argparse
 import os
+import random
 import re
 import statistics
 import subprocess
@@ -24,13 +26,20 @@ BOARD_GREY = "#555555"
 
 
 def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = os.read(read_fd, 16).decode().strip()
-    os.close(read_fd)
-    return xvfb, f":{number}"
+    """A private Xvfb on a random free display, once it takes connections."""
+    for _ in range(20):
+        display = f":{random.randrange(100, 900)}"
+        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if xvfb.poll() is not None:
+                break
+            if subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode == 0:
+                return xvfb, display
+            time.sleep(0.05)
+        xvfb.kill()
+        xvfb.wait()
+    raise RuntimeError("no Xvfb display could be started")
 
 
 def visible_window(display, pid):
@@ -61,23 +70,25 @@ def rss_kib(pid):
     return 0
 
 
-def one_run(binary, display, idle_seconds):
+def one_run(binary, display, idle_seconds, settle=4.0):
     env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SDL_AUDIODRIVER": "dummy"}
     begin = time.perf_counter()
-    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    errors = tempfile.TemporaryFile(mode="w+")
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=errors)
     try:
         window = None
         while window is None:
             time.sleep(0.005)  # leave the starting program the processor
             window = visible_window(display, proc.pid)
             if time.perf_counter() - begin > 20:
-                raise RuntimeError(f"{binary}: no window")
+                errors.seek(0)
+                raise RuntimeError(f"{binary}: no window on {display} (exit status {proc.poll()}): {errors.read()}")
         while pixel(display, window, 98, 50) != BOARD_GREY:
             time.sleep(0.005)
             if time.perf_counter() - begin > 20:
                 raise RuntimeError(f"{binary}: picture not painted")
         startup = time.perf_counter() - begin
-        time.sleep(1.0)
+        time.sleep(max(0.0, settle - (time.perf_counter() - begin)))
         rss = rss_kib(proc.pid)
         cpu_before = cpu_seconds(proc.pid)
         time.sleep(idle_seconds)
@@ -99,8 +110,8 @@ def main():
     xvfb, display = start_xvfb()
     results = {"game": [], "minimal": []}
     try:
-        one_run(args.minimal, display, 0.1)  # warm the file cache for both
-        one_run(args.game, display, 0.1)
+        one_run(args.minimal, display, 0.1, settle=0)  # warm the file cache for both
+        one_run(args.game, display, 0.1, settle=0)
         for _ in range(args.runs):
             for name, binary in (("minimal", args.minimal), ("game", args.game)):
                 results[name].append(one_run(binary, display, args.idle))

@@ -17,13 +17,9 @@ rm -f "$out"/*.png "$out"/audio.raw
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A private display; -displayfd tells us which number it took.
-rm -f "$out/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$out/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [[ -s "$out/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(tr -d '[:space:]' < "$out/display")"
-[[ $DISPLAY != ":" ]] || fail "Xvfb did not start"
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb || exit 1
+xvfb=$XVFB_PID
 
 game_pid=
 cleanup() {

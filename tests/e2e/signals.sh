@@ -6,14 +6,10 @@ set -m
 game=$1
 out=$2
 mkdir -p "$out"
-rm -f "$out/display"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$out/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-for _ in $(seq 100); do [[ -s "$out/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(tr -d '[:space:]' < "$out/display")"
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb || exit 1
+trap 'kill $XVFB_PID 2>/dev/null' EXIT
 
 for signal in INT TERM; do
   SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>/dev/null &

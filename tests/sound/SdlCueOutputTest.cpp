@@ -223,6 +223,28 @@ TEST(SdlCueOutput, PlaysCuesWithoutAllocating) {
   EXPECT_EQ(allocations.Count(), 0u);
 }
 
+// An idle game holds no audio device: it closes a little while after the last cue has ended, and
+// the next cue opens it again and is played whole, in time.
+TEST(SdlCueOutput, ClosesTheDeviceWhenQuietAndReopensItForTheNextCue) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlCueOutput output;
+  ASSERT_TRUE(output.IsOpen());
+  CuePlayer player(output);
+  player.PlaySoundResource("Blackwave", SND_ASYNC);
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(output.DeviceOpen()) << "closed too soon after a cue";
+  const auto closedBy = Clock::now() + 3s;
+  while (output.DeviceOpen() && Clock::now() < closedBy) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(output.DeviceOpen()) << "still open long after the last cue";
+
+  const auto start = Clock::now();
+  player.PlaySoundResource("m0wave", SND_SYNC);
+  const auto took = Clock::now() - start;
+  EXPECT_TRUE(output.DeviceOpen());
+  EXPECT_GE(took, 209ms);
+  EXPECT_LT(took, 209ms + kMargin);
+}
+
 // Without sound the game runs on silently: no crash, no hang, at most one line on stderr for the
 // whole run, however often audio fails to start. Each row runs in a child process of its own.
 struct NoSoundRow {
