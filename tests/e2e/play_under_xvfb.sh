@@ -73,6 +73,25 @@ click_at() {
   sleep 0.4
 }
 
+# The audio device writes everything it plays to audio.raw; it closes when the game has been
+# quiet for a while and starts the file afresh when it opens again, so each cue is looked for
+# right after its moment (before the next one can start a new file).
+hex_bytes() { od -An -v -tx1 | tr -s ' \n' '  '; }
+data_of() {  # the "data" chunk: at byte 46 in a cue without a "fact" chunk, at 58 with one
+  local file="$sounds/$1.wav" offset=$2 length=$3
+  tail -c +$((offset + 1)) "$file" | head -c "$length" | hex_bytes
+}
+# The driver writes through a buffer, flushed at the latest when the device closes: wait for it.
+expect_cue() {
+  local name=$1 offset=$2 length=$3 wanted
+  wanted=$(data_of "$name" "$offset" "$length")
+  for _ in $(seq 50); do
+    [[ $(hex_bytes < "$out/audio.raw") == *"$wanted"* ]] && return 0
+    sleep 0.1
+  done
+  fail "$name is not in the captured audio"
+}
+
 # The opening board: grey gaps, lime "1" in the top-left square, the blank bottom right.
 shot opening
 [[ $(pixel opening 98 50) == 555555 ]] || fail "gap is not the board grey"
@@ -82,6 +101,7 @@ lime=$(convert "$out/opening.png" -crop 90x90+3+3 +repage -fill black +opaque '#
 
 # "Start": the board changes and "m2wave" reaches the audio output.
 click_at 38 408
+expect_cue M2WAVE 46 554
 shot started
 cmp -s <(convert "$out/opening.png" -crop 396x396+0+0 rgb:-) <(convert "$out/started.png" -crop 396x396+0+0 rgb:-) &&
   fail "Start did not change the board"
@@ -90,6 +110,7 @@ cmp -s <(convert "$out/opening.png" -crop 396x396+0+0 rgb:-) <(convert "$out/sta
 read -r bc br <<< "$(blank_cell started)"
 target=$((bc == 1 ? 2 : bc - 1))
 click_at $(((target - 1) * 100 + 48)) $(((br - 1) * 100 + 48))
+expect_cue BLACKWAVE 58 772
 shot moved
 [[ $(blank_cell moved) == "$target $br" ]] || fail "the blank did not move to ($target, $br)"
 
@@ -101,19 +122,6 @@ status=0
 wait "$game_pid" || status=$?
 game_pid=
 [[ $status == 0 ]] || fail "the game exited with status $status"
-
-# The captured audio holds the whole "data" chunk of each cue that had time to finish: M2WAVE
-# ("Start", 69 ms, well before the next click), BLACKWAVE (the move) and M0WAVE ("End", played to
-# its end before the window closed).
-hex_bytes() { od -An -v -tx1 | tr -s ' \n' '  '; }
-data_of() {  # the "data" chunk of a cue without a "fact" chunk starts at 46, with one at 58
-  local file="$sounds/$1.wav" offset=$2 length=$3
-  tail -c +$((offset + 1)) "$file" | head -c "$length" | hex_bytes
-}
-captured=$(hex_bytes < "$out/audio.raw")
-for cue in "M2WAVE 46 554" "BLACKWAVE 58 772" "M0WAVE 58 1672"; do
-  read -r name offset length <<< "$cue"
-  [[ $captured == *"$(data_of "$name" "$offset" "$length")"* ]] || fail "$name is not in the captured audio"
-done
+expect_cue M0WAVE 58 1672  # played to its end before the window closed
 
 echo "PASS: window, opening board, Start, a move, the cues and End"
