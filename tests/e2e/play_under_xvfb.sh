@@ -51,6 +51,9 @@ flags=$(sed 's/.*= //' <<< "$hints" | awk -F', ' '{print $1}')
 # Not resizable: the size hints pin the minimum and the maximum to the window's size.
 xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 396 by 421' || fail "no minimum size"
 xprop -id "$window" WM_NORMAL_HINTS | grep -q 'maximum size: 396 by 421' || fail "no maximum size"
+# Our icon, at 16 x 16 and 32 x 32, for the taskbar and the window list.
+icon=$(xprop -id "$window" _NET_WM_ICON | head -c 20000)
+[[ $icon == *"Icon (16 x 16)"* && $icon == *"Icon (32 x 32)"* ]] || fail "the window has no 16 and 32 pixel icon"
 
 shot() { import -window root -crop "396x421+$left+$top" +repage "$out/$1.png"; }
 # The brightest channel value in a cell's square, inside its outline (0 means all black).

@@ -1,4 +1,5 @@
 // The game's flow on the real window: opening, "Start", moves, the winning click, "End".
+#include <QFontInfo>
 #include <QMouseEvent>
 
 #include "FormFixture.h"
@@ -297,7 +298,11 @@ TEST_F(FormFixture, TheWindowIsBorderlessFixedAndLaidOutAsDescribed) {
   // The buttons and the panel lie over the picture's hidden strip.
   EXPECT_EQ(form->childAt(50, 398), form->Button1);
   EXPECT_EQ(form->childAt(200, 398), form->Panel1);
-  EXPECT_EQ(form->font().family(), form->Button1->font().family());
+  // The window's Japanese Gothic face, 12 pixels high, resolves to IPA P Gothic; the controls take it.
+  EXPECT_EQ(QFontInfo(form->font()).family(), "IPAPGothic");
+  EXPECT_EQ(QFontInfo(form->font()).pixelSize(), 12);
+  EXPECT_EQ(form->Button1->font(), form->font());
+  EXPECT_EQ(form->Panel1->font(), form->font());
 }
 
 }  // namespace
