@@ -93,7 +93,9 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir, con
   return files;
 }
 
-TEST(WaveReaderReplay, TheCuesPassTheFuzzChecksAndAreAccepted) {
+// The fuzzer's seeds, the five cues, pass and are accepted; the crash inputs it once found, kept
+// as regressions/*.bin, pass now.
+TEST(WaveReaderReplay, TheCuesAndEverySavedCrashInputPassTheFuzzChecks) {
   const auto cues = FilesIn(TILEMOOR_SOUNDS_DIR, ".wav");
   ASSERT_EQ(cues.size(), 5u);
   for (const auto& path : cues) {
@@ -102,10 +104,6 @@ TEST(WaveReaderReplay, TheCuesPassTheFuzzChecksAndAreAccepted) {
     EXPECT_EQ(fault, nullptr) << path << ": " << fault;
     EXPECT_TRUE(ReadWave(image).Usable()) << path;
   }
-}
-
-// Crash inputs the fuzzer found are kept as regressions/*.bin; each must now pass.
-TEST(WaveReaderReplay, EverySavedCrashInputPassesTheFuzzChecks) {
   for (const auto& path : FilesIn(TILEMOOR_FUZZ_REGRESSIONS, ".bin")) {
     const char* fault = FaultInReading(ReadExactly(path));
     EXPECT_EQ(fault, nullptr) << path << ": " << fault;
