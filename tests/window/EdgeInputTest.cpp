@@ -269,6 +269,8 @@ TEST_F(EdgeInput, AnAudioDeviceLostMidGameLeavesTheGamePlayingAndItsCuesInTime) 
   form->Button1->click();
   EXPECT_TRUE(MoveATile());
   QTest::qWait(1000);  // the device is lost meanwhile
+  // Still held, not closed for idleness: the cues below go to the lost device.
+  ASSERT_TRUE(output.DeviceOpen());
 
   const auto whitewave = FindBuiltInCue("whitewave")->samples;
   const auto m0wave = FindBuiltInCue("m0wave")->samples;
