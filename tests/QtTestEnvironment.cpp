@@ -1,4 +1,5 @@
-// Window tests need a QApplication (widgets, focus, cursors); this makes one for the whole run.
+// Painting needs a Qt application (fonts come from it), and the window tests one for widgets,
+// focus and cursors: this makes a QApplication for the whole test run, offscreen by default.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,7 +7,7 @@
 
 namespace {
 
-class WidgetTestEnvironment final : public ::testing::Environment {
+class QtTestEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -21,7 +22,7 @@ class WidgetTestEnvironment final : public ::testing::Environment {
   std::unique_ptr<QApplication> app_;
 };
 
-[[maybe_unused]] ::testing::Environment* const kWidgetEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WidgetTestEnvironment);
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
 }  // namespace
