@@ -1,8 +1,6 @@
 // A full board redraw, as every accepted click and "Start" asks for one.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include "Bitmap.h"
 #include "BoardLayout.h"
 #include "BoardPainter.h"
@@ -39,13 +37,3 @@ BENCHMARK_CAPTURE(BM_RedrawBoard, unsolved_dpr2, Board::Unsolved, 2.0)->Unit(ben
 
 }  // namespace
 }  // namespace tilemoor
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);  // fonts need it
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,8 +2,6 @@
 // The closing cue goes to a recording output that returns at once, so only the drawing counts.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include "Bitmap.h"
 #include "BoardLayout.h"
 #include "BoardPainter.h"
@@ -45,13 +43,3 @@ BENCHMARK_CAPTURE(BM_Celebrate, dpr2, 2.0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tilemoor
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);  // fonts need it
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

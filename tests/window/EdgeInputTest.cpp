@@ -67,16 +67,9 @@ class EdgeInput : public testing::FormFixture {
   template <class Output>
   Output& UseOutput(std::unique_ptr<Output> output) {
     Output& ref = *output;
-    form.reset();
+    form.reset();  // before the output it plays on
     output_ = std::move(output);
-    MouseX = MouseY = 0;
-    GameRunning = false;
-    StartTime = EndTime = GameInstant{};
-    form = std::make_unique<TForm1>(ref, clock);
-    Form1 = form.get();
-    form->DoCreate();
-    form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    MakeForm(ref);
     return ref;
   }
 

@@ -43,14 +43,17 @@ class ScriptedClock final : public GameClock {
 
 class FormFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The program-wide game state as a fresh program has it.
+  void SetUp() override { MakeForm(sound); }
+
+  // (Re)creates the window on `output`, with the program-wide game state as a fresh program has it.
+  void MakeForm(CueOutput& output) {
+    form.reset();
     Form1 = nullptr;
     MouseX = MouseY = 0;
     GameRunning = false;
     StartTime = EndTime = GameInstant{};
 
-    form = std::make_unique<TForm1>(sound, clock);
+    form = std::make_unique<TForm1>(output, clock);
     Form1 = form.get();
     form->DoCreate();
     form->show();
