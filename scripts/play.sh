@@ -6,7 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTILEMOOR_TESTS=OFF -DTILEMOOR_BENCH=OFF >/dev/null
 cmake --build build-release
-if [[ -x build-release/ui/tilemoor ]]; then
-  exec build-release/ui/tilemoor
-fi
-echo "Built; the game window is not part of this build yet."
+exec build-release/ui/tilemoor
