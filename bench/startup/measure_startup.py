@@ -70,7 +70,18 @@ def rss_kib(pid):
     return 0
 
 
-def one_run(binary, display, idle_seconds, settle=4.0):
+def one_run(binary, display, idle_seconds, settle=4.0, attempts=3):
+    """One measured start; a start that could not reach the X server at all (Xvfb refuses a
+    connection now and then while import holds it) is tried again."""
+    for attempt in range(attempts):
+        try:
+            return measured_run(binary, display, idle_seconds, settle)
+        except ConnectionError:
+            if attempt == attempts - 1:
+                raise
+
+
+def measured_run(binary, display, idle_seconds, settle):
     env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SDL_AUDIODRIVER": "dummy"}
     begin = time.perf_counter()
     errors = tempfile.TemporaryFile(mode="w+")
@@ -80,6 +91,9 @@ def one_run(binary, display, idle_seconds, settle=4.0):
         while window is None:
             time.sleep(0.005)  # leave the starting program the processor
             window = visible_window(display, proc.pid)
+            if proc.poll() is not None:
+                errors.seek(0)
+                raise ConnectionError(f"{binary} ended (status {proc.poll()}): {errors.read()}")
             if time.perf_counter() - begin > 20:
                 errors.seek(0)
                 raise RuntimeError(f"{binary}: no window on {display} (exit status {proc.poll()}): {errors.read()}")
