@@ -20,18 +20,16 @@ const QImage& MeasuringDevice() {
 }
 
 int SearchEmPixels(const QString& face, int cellHeight) {
-  // The cell grows with the em; no sensible face has an em beyond twice its cell.
-  int low = 1;
-  int high = std::max(2 * cellHeight, 1);
-  while (low < high) {
-    const int mid = low + (high - low + 1) / 2;
-    if (NaturalCellHeight(MakeQtFont(face, mid)) <= cellHeight) {
-      low = mid;
-    } else {
-      high = mid - 1;
-    }
-  }
-  return low;
+  // The cell grows with the em, in proportion near enough: guess the em from one measurement,
+  // then step to the largest em whose cell still fits. Two or three measurements instead of a
+  // search over every size, each of which makes a font engine.
+  const auto fits = [&](int em) { return NaturalCellHeight(MakeQtFont(face, em)) <= cellHeight; };
+  const int reference = std::max(cellHeight, 1);
+  const int referenceCell = std::max(NaturalCellHeight(MakeQtFont(face, reference)), 1);
+  int em = std::max(reference * cellHeight / referenceCell, 1);
+  while (em > 1 && !fits(em)) --em;
+  while (em < 2 * reference && fits(em + 1)) ++em;
+  return em;
 }
 
 bool DrawsJapanese(const QString& face) {
