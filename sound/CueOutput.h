@@ -15,7 +15,7 @@ struct Cue {
 
 inline constexpr int kCueSampleRate = 8000;
 
-// Where cue samples go: SDL audio in the game, a recorder in tests. One cue sounds at a time.
+// Where cue samples go: the system's audio in the game, a recorder in tests. One cue sounds at a time.
 class CueOutput {
  public:
   virtual ~CueOutput() = default;

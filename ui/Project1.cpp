@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "Application.h"
+#include "AudioCueOutput.h"
 #include "GameClock.h"
-#include "SdlCueOutput.h"
 #include "Unit1.h"
 #include "Version.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
 
   // The cue output outlives the window; it is opened once a display is known to be there, so
   // that a run without one says only that.
-  std::optional<SdlCueOutput> sound;
+  std::optional<AudioCueOutput> sound;
   SystemGameClock clock;
 
   TApplication Application;

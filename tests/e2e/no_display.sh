@@ -8,7 +8,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 check() {
   local what=$1; shift
   local err status
-  err=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" SDL_AUDIODRIVER=dummy "$game" 2>&1 >/dev/null)
+  err=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" TILEMOOR_AUDIO=none "$game" 2>&1 >/dev/null)
   status=$?
   [[ $status == 1 ]] || fail "$what: exit status $status, expected 1"
   [[ $(printf '%s\n' "$err" | wc -l) == 1 && -n $err ]] || fail "$what: stderr is not one line: $err"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end: the real game binary on a private Xvfb display, driven with xdotool, its sound
-# captured by SDL's disk audio driver.
+# captured through the game's audio capture file (TILEMOOR_AUDIO=file:...).
 #
 #   play_under_xvfb.sh GAME_BINARY SOUNDS_DIR OUTPUT_DIR
 #
@@ -18,6 +18,7 @@ rm -f "$out"/*.png "$out"/audio.raw
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/board.sh"
 start_xvfb || exit 1
 xvfb=$XVFB_PID
 
@@ -28,7 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" QT_QPA_PLATFORM=xcb "$game" 2> "$out/stderr.txt" &
+TILEMOOR_AUDIO="file:$out/audio.raw" QT_QPA_PLATFORM=xcb "$game" 2> "$out/stderr.txt" &
 game_pid=$!
 
 window=$(xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
@@ -36,11 +37,7 @@ window=$(xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
 sleep 0.5  # let the first paint land
 
 # Geometry: 396 x 421, centred on the 1024 x 768 screen.
-geometry=$(xwininfo -id "$window")
-width=$(awk '/Width:/ {print $2}' <<< "$geometry")
-height=$(awk '/Height:/ {print $2}' <<< "$geometry")
-left=$(awk '/Absolute upper-left X:/ {print $4}' <<< "$geometry")
-top=$(awk '/Absolute upper-left Y:/ {print $4}' <<< "$geometry")
+window_geometry
 [[ $width == 396 && $height == 421 ]] || fail "window is ${width}x${height}, not 396x421"
 [[ $left == $(((1024 - 396) / 2)) && $top == $(((768 - 421) / 2)) ]] || fail "window at $left,$top is not centred"
 # Undecorated: the Motif hints (flags, functions, decorations, ...) say "decorations given: none".
@@ -55,36 +52,13 @@ xprop -id "$window" WM_NORMAL_HINTS | grep -q 'maximum size: 396 by 421' || fail
 icon=$(xprop -id "$window" _NET_WM_ICON | head -c 20000)
 [[ $icon == *"Icon (16 x 16)"* && $icon == *"Icon (32 x 32)"* ]] || fail "the window has no 16 and 32 pixel icon"
 
-shot() { import -window root -crop "396x421+$left+$top" +repage "$out/$1.png"; }
-# The brightest channel value in a cell's square, inside its outline (0 means all black).
-cell_max() {
-  local c=$1 r=$2
-  convert "$out/$3.png" -crop "90x90+$(((c - 1) * 100 + 3))+$(((r - 1) * 100 + 3))" +repage -format '%[max]' info:
-}
-pixel() { convert "$out/$1.png" -format "%[hex:p{$2,$3}]" info:; }
-blank_cell() {
-  local c r
-  for r in 1 2 3 4; do for c in 1 2 3 4; do
-    [[ $(cell_max "$c" "$r" "$1") == 0 ]] && { echo "$c $r"; return; }
-  done; done
-  fail "no blank cell in $1"
-}
-click_at() {
-  xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.1
-  xdotool click 1
-  sleep 0.4
-}
-
-# The audio device writes everything it plays to audio.raw; it closes when the game has been
-# quiet for a while and starts the file afresh when it opens again, so each cue is looked for
-# right after its moment (before the next one can start a new file).
+# audio.raw receives every sample as it would be heard, for the whole run.
 hex_bytes() { od -An -v -tx1 | tr -s ' \n' '  '; }
 data_of() {  # the "data" chunk: at byte 46 in a cue without a "fact" chunk, at 58 with one
   local file="$sounds/$1.wav" offset=$2 length=$3
   tail -c +$((offset + 1)) "$file" | head -c "$length" | hex_bytes
 }
-# The driver writes through a buffer, flushed at the latest when the device closes: wait for it.
+# A cue reaches the file as it plays: wait for it.
 expect_cue() {
   local name=$1 offset=$2 length=$3 wanted
   wanted=$(data_of "$name" "$offset" "$length")
@@ -106,12 +80,10 @@ lime=$(convert "$out/opening.png" -crop 90x90+3+3 +repage -fill black +opaque '#
 click_at 38 408
 expect_cue M2WAVE 46 554
 shot started
-cmp -s <(convert "$out/opening.png" -crop 396x396+0+0 rgb:-) <(convert "$out/started.png" -crop 396x396+0+0 rgb:-) &&
-  fail "Start did not change the board"
+same_board opening started && fail "Start did not change the board"
 
 # A legal click: the tile next to the blank in its row slides into it.
-read -r bc br <<< "$(blank_cell started)"
-target=$((bc == 1 ? 2 : bc - 1))
+read -r target br <<< "$(movable_cell started)"
 click_at $(((target - 1) * 100 + 48)) $(((br - 1) * 100 + 48))
 expect_cue BLACKWAVE 58 772
 shot moved

@@ -12,7 +12,7 @@ start_xvfb || exit 1
 trap 'kill $XVFB_PID 2>/dev/null' EXIT
 
 for signal in INT TERM; do
-  SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>/dev/null &
+  TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" 2>/dev/null &
   pid=$!
   xdotool search --sync --onlyvisible --pid "$pid" >/dev/null || fail "no window"
   kill -s "$signal" "$pid"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "AudioDevice.h"
+#include "CueOutput.h"
+
+namespace tilemoor {
+
+// Plays cues on the system's audio device (see SystemAudioBackend) without ever making its
+// caller wait on that device.
+//
+// A thread of its own opens the device, writes the cue's samples to it in place, cuts a cue off
+// when the next one comes, and closes the device once the game has been quiet for a while (so an
+// idle game keeps no stream running and lets the sound card sleep); the next cue opens it again.
+// Play only hands the cue to that thread: it takes microseconds, whatever the device is doing -
+// opening, stuck behind a stopped sound server, gone. A cue handed over while the device opens
+// starts once it is open. WaitUntilDone waits until the thread has seen the cue heard whole (the
+// device and the server behind it hold nothing more of it), but never longer than the cue's
+// length plus kWaitCap, so a stuck server cannot hang the game.
+//
+// When no device can be had the cues are silent, and one line saying why goes to stderr - once
+// per run, from the sound thread. A later cue tries again, so sound comes back with the server.
+class AudioCueOutput : public CueOutput {
+ public:
+  // How far past its length a cue played to its end may hold the caller.
+  static constexpr std::chrono::milliseconds kWaitCap{300};
+  // How long the device stays open after the last cue was heard, in case another follows.
+  static constexpr std::chrono::seconds kIdleGrace{2};
+  // How long destruction waits for the sound thread to close the device; a thread stuck in the
+  // sound library for longer is left behind, to end with the process.
+  static constexpr std::chrono::milliseconds kClosePatience{300};
+
+  explicit AudioCueOutput(std::unique_ptr<AudioBackend> backend = SystemAudioBackend());
+  ~AudioCueOutput() override;
+  AudioCueOutput(const AudioCueOutput&) = delete;
+  AudioCueOutput& operator=(const AudioCueOutput&) = delete;
+
+  void Play(const Cue& cue) override;
+  void WaitUntilDone() override;
+
+  // Whether the device is open right now; for tests.
+  bool DeviceOpen() const;
+
+ private:
+  struct Shared;  // what the caller and the sound thread share, kept alive by both
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
+};
+
+}  // namespace tilemoor

@@ -1,0 +1,347 @@
+// The audio devices behind SystemAudioBackend: PulseAudio through its simple API, ALSA, and a
+// device clocked by the steady clock that plays into nothing or into a file. The two sound
+// libraries are loaded with dlopen when the first device opens - on the sound output's thread,
+// never on the way to the window - and stay loaded; only their headers are used at build time.
+
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "AudioDevice.h"
+#include "CueOutput.h"
+
+namespace tilemoor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::nanoseconds;
+
+constexpr std::uint8_t kSilence = 0x80;
+// What a device holds ahead of the listener: enough to ride out a busy moment of the machine,
+// little enough that a cut-off is heard at once.
+constexpr std::uint32_t kBufferSamples = 800;  // 100 ms
+constexpr unsigned kBufferMicroseconds = 100'000;
+
+nanoseconds SamplesToTime(std::int64_t samples) { return nanoseconds(samples * 1'000'000'000 / kCueSampleRate); }
+
+// A shared library and some of its functions, loaded once per run and kept.
+class Library {
+ public:
+  // Loads `soname`; false (and `whyNot`) when it or any of `symbols` is missing.
+  bool Load(const char* soname, std::string& whyNot) {
+    std::call_once(once_, [&] { handle_ = dlopen(soname, RTLD_LAZY | RTLD_LOCAL); });
+    if (handle_ == nullptr) whyNot = std::string(soname) + " is not installed";
+    return handle_ != nullptr;
+  }
+  template <typename Function>
+  bool Find(Function*& function, const char* name, std::string& whyNot) {
+    function = reinterpret_cast<Function*>(dlsym(handle_, name));
+    if (function == nullptr) whyNot = std::string("no ") + name;
+    return function != nullptr;
+  }
+
+ private:
+  std::once_flag once_;
+  void* handle_ = nullptr;
+};
+
+// ---- PulseAudio ---------------------------------------------------------------------------
+
+struct PulseApi {
+  decltype(&pa_simple_new) simpleNew = nullptr;
+  decltype(&pa_simple_free) simpleFree = nullptr;
+  decltype(&pa_simple_write) write = nullptr;
+  decltype(&pa_simple_flush) flush = nullptr;
+  decltype(&pa_simple_get_latency) latency = nullptr;
+  decltype(&pa_strerror) strerror = nullptr;
+
+  bool Load(std::string& whyNot) {
+    static Library simple;
+    static Library pulse;
+    return simple.Load("libpulse-simple.so.0", whyNot) && pulse.Load("libpulse.so.0", whyNot) &&
+           simple.Find(simpleNew, "pa_simple_new", whyNot) && simple.Find(simpleFree, "pa_simple_free", whyNot) &&
+           simple.Find(write, "pa_simple_write", whyNot) && simple.Find(flush, "pa_simple_flush", whyNot) &&
+           simple.Find(latency, "pa_simple_get_latency", whyNot) && pulse.Find(strerror, "pa_strerror", whyNot);
+  }
+};
+
+class PulseDevice : public AudioDevice {
+ public:
+  PulseDevice(const PulseApi& api, pa_simple* stream) : api_(api), stream_(stream) {}
+  ~PulseDevice() override { api_.simpleFree(stream_); }
+
+  static std::unique_ptr<AudioDevice> Open(const PulseApi& api, std::string& whyNot) {
+    const pa_sample_spec format{PA_SAMPLE_U8, static_cast<std::uint32_t>(kCueSampleRate), 1};
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = kBufferSamples;
+    buffer.prebuf = kBufferSamples / 10;  // start as soon as a cue's first samples are there
+    buffer.minreq = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    int error = 0;
+    pa_simple* stream = api.simpleNew(nullptr, "Tilemoor", PA_STREAM_PLAYBACK, nullptr, "Sound cues", &format,
+                                      nullptr, &buffer, &error);
+    if (stream == nullptr) {
+      whyNot = std::string("PulseAudio: ") + api.strerror(error);
+      return nullptr;
+    }
+    return std::make_unique<PulseDevice>(api, stream);
+  }
+
+  bool Write(std::span<const std::uint8_t> samples) override {
+    int error = 0;
+    return api_.write(stream_, samples.data(), samples.size(), &error) == 0;
+  }
+  bool Flush() override {
+    int error = 0;
+    return api_.flush(stream_, &error) == 0;
+  }
+  std::optional<nanoseconds> Pending() override {
+    int error = 0;
+    const pa_usec_t latency = api_.latency(stream_, &error);
+    if (latency == static_cast<pa_usec_t>(-1)) return std::nullopt;
+    return std::chrono::microseconds(latency);
+  }
+
+ private:
+  const PulseApi& api_;
+  pa_simple* stream_;
+};
+
+// ---- ALSA ---------------------------------------------------------------------------------
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+struct AlsaApi {
+  decltype(&snd_pcm_open) open = nullptr;
+  decltype(&snd_pcm_set_params) setParams = nullptr;
+  decltype(&snd_pcm_writei) writei = nullptr;
+  decltype(&snd_pcm_recover) recover = nullptr;
+  decltype(&snd_pcm_drop) drop = nullptr;
+  decltype(&snd_pcm_prepare) prepare = nullptr;
+  decltype(&snd_pcm_start) start = nullptr;
+  decltype(&snd_pcm_state) state = nullptr;
+  decltype(&snd_pcm_delay) delay = nullptr;
+  decltype(&snd_pcm_close) close = nullptr;
+  decltype(&snd_strerror) strerror = nullptr;
+
+  bool Load(std::string& whyNot) {
+    static Library alsa;
+    decltype(&snd_lib_error_set_handler) setErrorHandler = nullptr;
+    const bool loaded =
+        alsa.Load("libasound.so.2", whyNot) && alsa.Find(open, "snd_pcm_open", whyNot) &&
+        alsa.Find(setParams, "snd_pcm_set_params", whyNot) && alsa.Find(writei, "snd_pcm_writei", whyNot) &&
+        alsa.Find(recover, "snd_pcm_recover", whyNot) && alsa.Find(drop, "snd_pcm_drop", whyNot) &&
+        alsa.Find(prepare, "snd_pcm_prepare", whyNot) && alsa.Find(start, "snd_pcm_start", whyNot) &&
+        alsa.Find(state, "snd_pcm_state", whyNot) && alsa.Find(delay, "snd_pcm_delay", whyNot) &&
+        alsa.Find(close, "snd_pcm_close", whyNot) && alsa.Find(strerror, "snd_strerror", whyNot) &&
+        alsa.Find(setErrorHandler, "snd_lib_error_set_handler", whyNot);
+    // Without a sound card ALSA writes a screenful of its own errors to stderr; we say it in one line.
+    if (loaded) setErrorHandler(&IgnoreAlsaError);
+    return loaded;
+  }
+};
+
+class AlsaDevice : public AudioDevice {
+ public:
+  AlsaDevice(const AlsaApi& api, snd_pcm_t* pcm) : api_(api), pcm_(pcm) {}
+  ~AlsaDevice() override { api_.close(pcm_); }
+
+  static std::unique_ptr<AudioDevice> Open(const AlsaApi& api, std::string& whyNot) {
+    snd_pcm_t* pcm = nullptr;
+    int error = api.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+    if (error == 0) {
+      error = api.setParams(pcm, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kCueSampleRate, 1,
+                            kBufferMicroseconds);
+      if (error != 0) api.close(pcm);
+    }
+    if (error != 0) {
+      whyNot = std::string("ALSA: ") + api.strerror(error);
+      return nullptr;
+    }
+    return std::make_unique<AlsaDevice>(api, pcm);
+  }
+
+  bool Write(std::span<const std::uint8_t> samples) override {
+    while (!samples.empty()) {
+      snd_pcm_sframes_t written = api_.writei(pcm_, samples.data(), samples.size());
+      if (written < 0) written = api_.recover(pcm_, static_cast<int>(written), 1);  // after an underrun
+      if (written < 0) return false;
+      samples = samples.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+  }
+  bool Flush() override { return api_.drop(pcm_) == 0 && api_.prepare(pcm_) == 0; }
+  std::optional<nanoseconds> Pending() override {
+    switch (api_.state(pcm_)) {
+      case SND_PCM_STATE_PREPARED:  // holds a cue too short to reach the start threshold
+        if (api_.start(pcm_) != 0) return nanoseconds(0);
+        [[fallthrough]];
+      case SND_PCM_STATE_RUNNING: {
+        snd_pcm_sframes_t frames = 0;
+        if (api_.delay(pcm_, &frames) != 0) return nanoseconds(0);
+        return SamplesToTime(std::max<snd_pcm_sframes_t>(frames, 0));
+      }
+      case SND_PCM_STATE_XRUN:  // ran dry: everything has been played
+        return nanoseconds(0);
+      default:
+        return std::nullopt;
+    }
+  }
+
+ private:
+  const AlsaApi& api_;
+  snd_pcm_t* pcm_;
+};
+
+// ---- A device clocked by the steady clock -------------------------------------------------
+
+// Plays at 8000 samples a second into nothing, or into a file: a sample reaches the file when it
+// would be heard. It holds at most kBufferSamples ahead, like a real device, so a writer is held
+// back to the pace of playing; it stops when it runs dry and starts with the next sample.
+class ClockedDevice : public AudioDevice {
+ public:
+  explicit ClockedDevice(int fd) : fd_(fd) { held_.reserve(kBufferSamples); }
+  ~ClockedDevice() override {
+    Advance();
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool Write(std::span<const std::uint8_t> samples) override {
+    while (!samples.empty()) {
+      if (!Advance()) return false;
+      const std::size_t room = kBufferSamples - held_.size();
+      if (room == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      const std::size_t taken = std::min(room, samples.size());
+      if (held_.empty()) playedUpTo_ = Clock::now();
+      held_.insert(held_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(taken));
+      samples = samples.subspan(taken);
+    }
+    return true;
+  }
+  bool Flush() override {
+    const bool ok = Advance();
+    held_.clear();
+    return ok;
+  }
+  std::optional<nanoseconds> Pending() override {
+    if (!Advance()) return std::nullopt;
+    return SamplesToTime(static_cast<std::int64_t>(held_.size())) - (Clock::now() - playedUpTo_);
+  }
+
+ private:
+  // Plays the samples whose time has come; false when the file cannot take them.
+  bool Advance() {
+    if (held_.empty()) return true;
+    const Clock::time_point now = Clock::now();
+    const auto due = static_cast<std::size_t>((now - playedUpTo_) * kCueSampleRate / std::chrono::seconds(1));
+    const std::size_t played = std::min(due, held_.size());
+    if (played == 0) return true;
+    bool ok = true;
+    for (std::size_t done = 0; fd_ >= 0 && done < played;) {
+      const ssize_t n = ::write(fd_, held_.data() + done, played - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(played));
+    playedUpTo_ += SamplesToTime(static_cast<std::int64_t>(played));
+    return ok;
+  }
+
+  int fd_;
+  std::vector<std::uint8_t> held_;  // written, not yet heard
+  Clock::time_point playedUpTo_;    // when the first held sample is heard
+};
+
+class ClockedBackend : public AudioBackend {
+ public:
+  explicit ClockedBackend(std::string path) : path_(std::move(path)) {}
+  std::unique_ptr<AudioDevice> Open(std::string& whyNot) override {
+    int fd = -1;
+    if (!path_.empty()) {
+      const int truncate = opened_ ? 0 : O_TRUNC;
+      fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | truncate, 0644);
+      if (fd < 0) {
+        whyNot = path_ + ": " + std::strerror(errno);
+        return nullptr;
+      }
+    }
+    opened_ = true;
+    return std::make_unique<ClockedDevice>(fd);
+  }
+
+ private:
+  std::string path_;
+  bool opened_ = false;
+};
+
+// ---- The system's sound -------------------------------------------------------------------
+
+class SystemBackend : public AudioBackend {
+ public:
+  SystemBackend(bool pulse, bool alsa) : tryPulse_(pulse), tryAlsa_(alsa) {}
+  std::unique_ptr<AudioDevice> Open(std::string& whyNot) override {
+    std::string pulseWhyNot;
+    if (tryPulse_ && pulse_.Load(pulseWhyNot)) {
+      if (auto device = PulseDevice::Open(pulse_, pulseWhyNot)) return device;
+    }
+    std::string alsaWhyNot;
+    if (tryAlsa_ && alsa_.Load(alsaWhyNot)) {
+      if (auto device = AlsaDevice::Open(alsa_, alsaWhyNot)) return device;
+    }
+    whyNot = pulseWhyNot.empty() ? alsaWhyNot : alsaWhyNot.empty() ? pulseWhyNot : pulseWhyNot + "; " + alsaWhyNot;
+    return nullptr;
+  }
+
+ private:
+  bool tryPulse_;
+  bool tryAlsa_;
+  PulseApi pulse_;
+  AlsaApi alsa_;
+};
+
+class NoBackend : public AudioBackend {
+ public:
+  explicit NoBackend(std::string whyNot) : whyNot_(std::move(whyNot)) {}
+  std::unique_ptr<AudioDevice> Open(std::string& whyNot) override {
+    whyNot = whyNot_;
+    return nullptr;
+  }
+
+ private:
+  std::string whyNot_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> SystemAudioBackend() {
+  const char* value = std::getenv("TILEMOOR_AUDIO");
+  const std::string_view choice = value != nullptr ? value : "";
+  if (choice.empty()) return std::make_unique<SystemBackend>(true, true);
+  if (choice == "pulse") return std::make_unique<SystemBackend>(true, false);
+  if (choice == "alsa") return std::make_unique<SystemBackend>(false, true);
+  if (choice == "none") return std::make_unique<ClockedBackend>("");
+  if (choice.starts_with("file:")) return std::make_unique<ClockedBackend>(std::string(choice.substr(5)));
+  return std::make_unique<NoBackend>("TILEMOOR_AUDIO=" + std::string(choice) + " names no audio output");
+}
+
+}  // namespace tilemoor

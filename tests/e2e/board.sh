@@ -1,0 +1,41 @@
+# Sourced by the end-to-end scripts that look at the game's window: screenshots of its client
+# area and what they show. Expects $out (where screenshots go), $window, $left and $top (the
+# window and its position on the screen; window_geometry sets the last two).
+
+window_geometry() {
+  local geometry
+  geometry=$(xwininfo -id "$window")
+  width=$(awk '/Width:/ {print $2}' <<< "$geometry")
+  height=$(awk '/Height:/ {print $2}' <<< "$geometry")
+  left=$(awk '/Absolute upper-left X:/ {print $4}' <<< "$geometry")
+  top=$(awk '/Absolute upper-left Y:/ {print $4}' <<< "$geometry")
+}
+shot() { import -window root -crop "396x421+$left+$top" +repage "$out/$1.png"; }
+# The brightest channel value in a cell's square, inside its outline (0 means all black).
+cell_max() {
+  local c=$1 r=$2
+  convert "$out/$3.png" -crop "90x90+$(((c - 1) * 100 + 3))+$(((r - 1) * 100 + 3))" +repage -format '%[max]' info:
+}
+pixel() { convert "$out/$1.png" -format "%[hex:p{$2,$3}]" info:; }
+blank_cell() {
+  local c r
+  for r in 1 2 3 4; do for c in 1 2 3 4; do
+    [[ $(cell_max "$c" "$r" "$1") == 0 ]] && { echo "$c $r"; return; }
+  done; done
+  fail "no blank cell in $1"
+}
+same_board() {
+  cmp -s <(convert "$out/$1.png" -crop 396x396+0+0 rgb:-) <(convert "$out/$2.png" -crop 396x396+0+0 rgb:-)
+}
+click_at() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+  sleep 0.4
+}
+# The cell left of the blank in its row (right of it at the left edge), which a click slides.
+movable_cell() {
+  local bc br
+  read -r bc br <<< "$(blank_cell "$1")"
+  echo "$((bc == 1 ? 2 : bc - 1)) $br"
+}

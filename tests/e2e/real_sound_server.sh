@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# End-to-end against a real sound server: the game binary under a private Xvfb with a private
+# PulseAudio daemon (pulse.sh), no audio output forced, what the server plays recorded from its
+# null sink's monitor.
+#
+#   real_sound_server.sh GAME_BINARY SOUNDS_DIR OUTPUT_DIR CASE
+#
+# CASE:
+#   heard-whole       the opening cue, "Start", a move and "End" are heard whole and in that
+#                     order; the game exits 0 after the end of "m0wave" was heard, within 0.5 s
+#   server-killed     the daemon is killed mid-game: the game plays on silently, to "End"
+#   stopped-at-launch the daemon is stopped (SIGSTOP) before launch: the window appears, "Start",
+#                     a move and "End" work
+#   stopped-mid-game  the same, with the daemon stopped once the game is running
+#   server-restarted  the daemon is killed and started again: the cues sound again
+# Everything on screen is checked with screenshots; times are liveness bounds only.
+set -euo pipefail
+
+game=$1
+sounds=$2
+out=$3/$4
+case=$4
+mkdir -p "$out"
+rm -f "$out"/*
+
+fail() { echo "FAIL: $*" >&2; [[ -s $out/stderr.txt ]] && sed 's/^/game stderr: /' "$out/stderr.txt" >&2; exit 1; }
+
+here=$(dirname "$0")
+source "$here/xvfb.sh"
+source "$here/pulse.sh"
+source "$here/board.sh"
+
+game_pid= recorder_pid= keeper_pid= marker_pid=
+cleanup() {
+  local status=$?
+  set +e
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null
+  [[ -n $marker_pid ]] && kill "$marker_pid" 2>/dev/null
+  stop_recording
+  stop_pulse
+  [[ -n ${XVFB_PID:-} ]] && kill "$XVFB_PID" 2>/dev/null
+  exit "$status"
+}
+trap cleanup EXIT
+start_xvfb || exit 1
+start_pulse || exit 1
+
+# Records the sink's monitor into $out/$1. A silent stream keeps the sink playing all along, so
+# the recording runs in real time, gaps included, and a cue lands in it exactly as played.
+start_recording() {
+  parec -d "$(pulse_sink_monitor)" --raw --format=u8 --rate=8000 --channels=1 --latency-msec=10 > "$out/$1" &
+  recorder_pid=$!
+  pacat --raw --format=s16le --rate=8000 --channels=1 --latency-msec=20 /dev/zero &
+  keeper_pid=$!
+  sleep 0.3
+}
+stop_recording() {
+  [[ -n $keeper_pid ]] && kill "$keeper_pid" 2>/dev/null && wait "$keeper_pid" 2>/dev/null
+  [[ -n $recorder_pid ]] && kill -INT "$recorder_pid" 2>/dev/null && wait "$recorder_pid" 2>/dev/null
+  keeper_pid= recorder_pid=
+  return 0
+}
+
+launch() {
+  env -u TILEMOOR_AUDIO XDG_RUNTIME_DIR="$PULSE_DIR/runtime" QT_QPA_PLATFORM=xcb ${GAME_WRAPPER:-} "$game" 2> "$out/stderr.txt" &
+  game_pid=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1) || true
+  [[ -n $window ]] || fail "no window within 10 s"
+  window_geometry
+  # The opening board is painted: board grey in a gap.
+  for _ in $(seq 100); do
+    shot opening
+    [[ $(pixel opening 98 50) == 555555 ]] && return 0
+    sleep 0.1
+  done
+  fail "the opening board was not painted within 10 s"
+}
+press_start() {
+  click_at 38 408
+  shot started
+  same_board opening started && fail "Start did not change the board"
+  return 0
+}
+move_a_tile() {
+  local c r
+  read -r c r <<< "$(movable_cell started)"
+  click_at $(((c - 1) * 100 + 48)) $(((r - 1) * 100 + 48))
+  shot moved
+  [[ $(blank_cell moved) == "$c $r" ]] || fail "the blank did not move to ($c, $r)"
+}
+# "End" closes the window and the game exits with status 0, within 10 s.
+press_end() {
+  click_at 358 408
+  for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 10 s of End"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  [[ $status == 0 ]] || fail "the game exited with status $status"
+}
+# At most the one line saying there is no sound.
+quiet_stderr() {
+  local lines
+  lines=$(wc -l < "$out/stderr.txt")
+  (( lines == 0 )) || { (( lines == 1 )) && grep -q '^tilemoor: no sound (.*)$' "$out/stderr.txt"; } ||
+    fail "unexpected output on stderr"
+}
+# A burst of full-scale samples, played the moment the game has exited through a stream that is
+# already connected (start_marker), so that it is heard with little delay of its own.
+start_marker() {
+  mkfifo "$out/marker.fifo"
+  pacat --raw --format=u8 --rate=8000 --channels=1 --latency-msec=10 < "$out/marker.fifo" &
+  marker_pid=$!
+  exec 7> "$out/marker.fifo"
+}
+marker() {
+  head -c 400 /dev/zero | tr '\0' '\377' >&7
+  exec 7>&-
+  wait "$marker_pid"
+}
+
+case $case in
+  heard-whole)
+    start_recording monitor.raw
+    start_marker
+    launch
+    sleep 1.6  # the opening cue (1.33 s) plays out
+    press_start
+    move_a_tile
+    xdotool mousemove --window "$window" 358 408
+    sleep 0.1
+    clicked=$(date +%s%N)
+    xdotool click 1
+    while kill -0 "$game_pid" 2>/dev/null; do sleep 0.005; done
+    exited=$(date +%s%N)
+    marker
+    echo "from the click on End to the exit: $(((exited - clicked) / 1000000)) ms"
+    status=0
+    wait "$game_pid" || status=$?
+    game_pid=
+    [[ $status == 0 ]] || fail "the game exited with status $status"
+    sleep 0.2
+    stop_recording
+    [[ ! -s $out/stderr.txt ]] || fail "the game wrote to stderr"
+    python3 "$here/check_cues.py" "$out/monitor.raw" "$sounds" WINWAVE M2WAVE BLACKWAVE M0WAVE --marker ||
+      fail "the cues were not heard as played"
+    ;;
+  server-killed)
+    launch
+    press_start
+    kill -9 "$PULSE_PID"
+    move_a_tile
+    press_start
+    move_a_tile
+    press_end
+    quiet_stderr
+    ;;
+  stopped-at-launch)
+    kill -STOP "$PULSE_PID"
+    launch
+    press_start
+    move_a_tile
+    press_end
+    quiet_stderr
+    ;;
+  stopped-mid-game)
+    launch
+    press_start
+    kill -STOP "$PULSE_PID"
+    move_a_tile
+    press_start
+    move_a_tile
+    press_end
+    quiet_stderr
+    ;;
+  server-restarted)
+    launch
+    press_start
+    restart_pulse || fail "the daemon did not start again"
+    start_recording monitor.raw
+    move_a_tile  # may find the old connection gone and be silent
+    sleep 0.3
+    move_a_tile
+    press_end
+    sleep 0.2
+    stop_recording
+    quiet_stderr
+    python3 "$here/check_cues.py" "$out/monitor.raw" "$sounds" BLACKWAVE M0WAVE || fail "no sound after the restart"
+    ;;
+  *) fail "no case $case" ;;
+esac
+echo "PASS: $case"
