@@ -13,7 +13,7 @@
 
 #include "BuiltInCues.h"
 #include "CuePlayer.h"
-#include "SdlCueOutput.h"
+#include "AudioCueOutput.h"
 #include "WaveReader.h"
 
 namespace tilemoor {
@@ -37,20 +37,18 @@ void BM_FindBuiltInCue(benchmark::State& state) {
 BENCHMARK(BM_FindBuiltInCue);
 
 void BM_PlayInBackground(benchmark::State& state) {
-  SdlCueOutput output;
+  AudioCueOutput output;
   CuePlayer player(output);
-  if (!output.IsOpen()) state.SkipWithError("no audio device");
   for (auto _ : state) player.PlaySoundResource("Blackwave", SND_ASYNC);
 }
 BENCHMARK(BM_PlayInBackground);
 
-// Each call starts at a different moment of the device's 32 ms callback cycle (the gap between
+// Each call starts at a different moment of the sound thread's 20 ms write cycle (the gap between
 // calls is not timed), as the game's sync cues do; "overshoot_ms" is the mean time a call holds
 // the caller beyond the cue's length, "overshoot_max_ms" the longest.
 void BM_PlayToItsEnd(benchmark::State& state, const char* name) {
-  SdlCueOutput output;
+  AudioCueOutput output;
   CuePlayer player(output);
-  if (!output.IsOpen()) state.SkipWithError("no audio device");
   const std::chrono::duration<double, std::milli> length(static_cast<double>(FindBuiltInCue(name)->samples.size()) / 8.0);
   std::chrono::duration<double, std::milli> total{};
   double longest = 0.0;
@@ -77,7 +75,7 @@ BENCHMARK_CAPTURE(BM_PlayToItsEnd, m0wave, "m0wave")->Iterations(16)->UseRealTim
 }  // namespace tilemoor
 
 int main(int argc, char** argv) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);  // quiet unless told to use a real device
+  setenv("TILEMOOR_AUDIO", "none", 0);  // quiet unless told to use a real device
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -5,12 +5,14 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libsdl2-dev
+  qt6-base-dev libgl-dev
+  libpulse-dev libasound2-dev libpulse0 libasound2
   fonts-ipafont-gothic
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
+  pulseaudio pulseaudio-utils
   desktop-file-utils appstream
   clang libclang-rt-14-dev
 )

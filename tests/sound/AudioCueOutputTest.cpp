@@ -1,26 +1,28 @@
-// The real SDL path. SDL's "disk" driver writes everything the device is given to a file, in the
-// device's format - which here must be exactly ours, 8000 Hz unsigned 8-bit mono, since SDL may
-// not change it - so the capture can be compared byte for byte with the cues. The "dummy" driver
-// and a driver that does not exist stand in for a quiet machine and one without sound.
+// The sound output. TILEMOOR_AUDIO=file:PATH writes every sample as it would be heard to a file,
+// so the capture can be compared byte for byte with the cues; "none" plays into nothing in real
+// time, and a backend that does not exist stands in for a machine without sound. Fake backends
+// show the device's side: one that never answers, one slow to open, one that plays out late.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "AudioCueOutput.h"
 #include "BuiltInCues.h"
 #include "CuePlayer.h"
-#include "SdlCueOutput.h"
 #include "TestFiles.h"
 
 namespace tilemoor {
@@ -30,7 +32,6 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint8_t kSilence = 0x80;
 constexpr auto kMargin = 100ms;  // for "about the cue's length" on a busy machine
 
 std::span<const std::uint8_t> SamplesOf(std::string_view name) {
@@ -39,39 +40,23 @@ std::span<const std::uint8_t> SamplesOf(std::string_view name) {
   return cue ? cue->samples : std::span<const std::uint8_t>{};
 }
 
-std::size_t FirstNonSilence(std::span<const std::uint8_t> bytes) {
-  return static_cast<std::size_t>(std::ranges::find_if(bytes, [](std::uint8_t b) { return b != kSilence; }) -
-                                  bytes.begin());
-}
-
-::testing::AssertionResult AllSilence(std::span<const std::uint8_t> bytes, const char* where) {
-  const std::size_t at = FirstNonSilence(bytes);
-  if (at == bytes.size()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "byte " << at << " " << where << " is " << int(bytes[at])
-                                       << ", not silence";
-}
-
-// The capture is silence, then exactly `cue`, then silence (at least one byte of it, so that a
-// pad byte or a trailing chunk played after the samples would show).
-::testing::AssertionResult CueAmidSilence(std::span<const std::uint8_t> capture, std::span<const std::uint8_t> cue) {
+// The capture is exactly `cue`: nothing before it, and nothing after (no pad byte, no trailing chunk).
+::testing::AssertionResult ExactlyTheCue(std::span<const std::uint8_t> capture, std::span<const std::uint8_t> cue) {
+  if (std::ranges::equal(capture, cue)) return ::testing::AssertionSuccess();
   const std::size_t at = testing::Find(capture, cue);
   if (at == capture.size()) return ::testing::AssertionFailure() << "the cue's samples are not in the capture, whole";
-  if (auto before = AllSilence(capture.first(at), "before the cue"); !before) return before;
-  const auto after = capture.subspan(at + cue.size());
-  if (after.empty()) return ::testing::AssertionFailure() << "no silence after the cue";
-  return AllSilence(after, "after the cue");
+  return ::testing::AssertionFailure() << "the capture holds " << at << " samples before the cue and "
+                                       << capture.size() - at - cue.size() << " after it";
 }
 
-// Plays through SDL's disk driver into a file of its own.
+// Plays into a capture file of its own.
 class DiskCapture : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     path_ = testing::TempPath(std::to_string(std::hash<std::string>{}(test)) + ".raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+    setenv("TILEMOOR_AUDIO", ("file:" + path_.string()).c_str(), 1);
     output_.emplace();
-    ASSERT_TRUE(output_->IsOpen()) << "SDL's disk audio driver did not start";
     player_.emplace(*output_);
   }
 
@@ -90,7 +75,7 @@ class DiskCapture : public ::testing::Test {
   }
 
   std::filesystem::path path_;
-  std::optional<SdlCueOutput> output_;
+  std::optional<AudioCueOutput> output_;
   std::optional<CuePlayer> player_;
 };
 
@@ -98,9 +83,9 @@ class DiskCaptureOfEachCue : public DiskCapture, public ::testing::WithParamInte
 
 // Exactly the "data" chunk, in order: no pad byte (WHITEWAVE), none of the chunks behind the
 // RIFF's end (M2WAVE, WINWAVE), no conversion.
-TEST_P(DiskCaptureOfEachCue, HoldsExactlyTheCuesSamplesAmidSilence) {
+TEST_P(DiskCaptureOfEachCue, HoldsExactlyTheCuesSamples) {
   player_->PlaySoundResource(GetParam(), SND_SYNC);
-  EXPECT_TRUE(CueAmidSilence(Capture(), SamplesOf(GetParam())));
+  EXPECT_TRUE(ExactlyTheCue(Capture(), SamplesOf(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cues, DiskCaptureOfEachCue,
@@ -128,7 +113,7 @@ TEST_P(DiskCaptureOfACutOff, SecondCueCutsTheFirstWhereItStands) {
 
   const std::size_t at = testing::Find(capture, second);
   ASSERT_LT(at, capture.size()) << "the second cue is not in the capture, whole";
-  EXPECT_TRUE(AllSilence(std::span(capture).subspan(at + second.size()), "after the second cue"));
+  EXPECT_EQ(at + second.size(), capture.size()) << "something follows the second cue";
 
   // The longest beginning of the jingle that ends right where the second cue starts.
   std::size_t played = std::min(at, first.size() - 1);
@@ -136,7 +121,7 @@ TEST_P(DiskCaptureOfACutOff, SecondCueCutsTheFirstWhereItStands) {
     --played;
   }
   EXPECT_GT(played, 0u) << "the jingle's beginning does not lead up to the second cue";
-  EXPECT_TRUE(AllSilence(std::span(capture).first(at - played), "before the jingle"));
+  EXPECT_EQ(played, at) << "something comes before the jingle";
   RecordProperty("jingle_samples_played", static_cast<int>(played));
 }
 
@@ -150,7 +135,7 @@ TEST_F(DiskCapture, SyncCallReturnsWhenTheCueHasPlayed) {
   const auto took = Clock::now() - start;
   EXPECT_GE(took, 209ms);
   EXPECT_LT(took, 209ms + kMargin);
-  EXPECT_TRUE(CueAmidSilence(Capture(), SamplesOf("m0wave")));
+  EXPECT_TRUE(ExactlyTheCue(Capture(), SamplesOf("m0wave")));
 }
 
 // Redirects this process's stderr into a file while it exists.
@@ -195,13 +180,12 @@ void PlayTheGamesCues(CuePlayer& player) {
   player.PlaySoundResource("m0wave", SND_SYNC);
 }
 
-TEST(SdlCueOutput, PlaysTheGamesCuesThroughTheDummyDriverQuietlyAndInTime) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+TEST(AudioCueOutput, PlaysTheGamesCuesIntoNothingQuietlyAndInTime) {
+  setenv("TILEMOOR_AUDIO", "none", 1);
   StderrCapture stderrCapture;
   Clock::duration took{};
   {
-    SdlCueOutput output;
-    ASSERT_TRUE(output.IsOpen());
+    AudioCueOutput output;
     CuePlayer player(output);
     const auto start = Clock::now();
     PlayTheGamesCues(player);
@@ -212,12 +196,11 @@ TEST(SdlCueOutput, PlaysTheGamesCuesThroughTheDummyDriverQuietlyAndInTime) {
   EXPECT_LT(took, 270ms + kMargin);
 }
 
-TEST(SdlCueOutput, PlaysCuesWithoutAllocating) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  SdlCueOutput output;
-  ASSERT_TRUE(output.IsOpen());
+TEST(AudioCueOutput, PlaysCuesWithoutAllocating) {
+  setenv("TILEMOOR_AUDIO", "none", 1);
+  AudioCueOutput output;
   CuePlayer player(output);
-  player.PlaySoundResource("Blackwave", SND_ASYNC);  // the first call may set things up
+  player.PlaySoundResource("Blackwave", SND_SYNC);  // the first call opens the device
   testing::AllocationCounter allocations;
   PlayTheGamesCues(player);
   EXPECT_EQ(allocations.Count(), 0u);
@@ -225,10 +208,9 @@ TEST(SdlCueOutput, PlaysCuesWithoutAllocating) {
 
 // An idle game holds no audio device: it closes a little while after the last cue has ended, and
 // the next cue opens it again and is played whole, in time.
-TEST(SdlCueOutput, ClosesTheDeviceWhenQuietAndReopensItForTheNextCue) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  SdlCueOutput output;
-  ASSERT_TRUE(output.IsOpen());
+TEST(AudioCueOutput, ClosesTheDeviceWhenQuietAndReopensItForTheNextCue) {
+  setenv("TILEMOOR_AUDIO", "none", 1);
+  AudioCueOutput output;
   CuePlayer player(output);
   player.PlaySoundResource("Blackwave", SND_ASYNC);
   std::this_thread::sleep_for(1s);
@@ -249,8 +231,7 @@ TEST(SdlCueOutput, ClosesTheDeviceWhenQuietAndReopensItForTheNextCue) {
 // whole run, however often audio fails to start. Each row runs in a child process of its own.
 struct NoSoundRow {
   const char* what;
-  const char* driver;
-  const char* device;  // for ALSA: a card that does not exist
+  const char* backend;
 };
 
 void PrintTo(const NoSoundRow& row, std::ostream* os) { *os << row.what; }
@@ -261,13 +242,14 @@ TEST_P(WithoutSound, GameRunsSilentlyWithAtMostOneLineOnStderr) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
-        if (GetParam().device != nullptr) setenv("AUDIODEV", GetParam().device, 1);
+        setenv("TILEMOOR_AUDIO", GetParam().backend, 1);
+        setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);  // no server answers
+        setenv("ALSA_CARD", "99", 1);                            // no such card
         for (int attempt = 0; attempt < 3; ++attempt) {
-          SdlCueOutput output;
-          if (output.IsOpen()) std::exit(3);
+          AudioCueOutput output;
           CuePlayer player(output);
           PlayTheGamesCues(player);
+          if (output.DeviceOpen()) std::exit(3);
         }
         std::exit(0);
       },
@@ -275,17 +257,19 @@ TEST_P(WithoutSound, GameRunsSilentlyWithAtMostOneLineOnStderr) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WithoutSound,
-                         ::testing::Values(NoSoundRow{"NoSuchDriver", "nonexistent", nullptr},
-                                           NoSoundRow{"AlsaWithNoSuchCard", "alsa", "hw:99"}),
+                         ::testing::Values(NoSoundRow{"NoSuchBackend", "nonexistent"},
+                                           NoSoundRow{"NoServerNoCard", ""}, NoSoundRow{"NoPulseServer", "pulse"},
+                                           NoSoundRow{"AlsaWithNoSuchCard", "alsa"},
+                                           NoSoundRow{"CaptureFileInAMissingFolder", "file:/nonexistent/x.raw"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The game may end while its opening jingle still plays; the output closes the device at exit.
-TEST(SdlCueOutput, ExitsCleanlyWhileACueIsPlaying) {
+TEST(AudioCueOutput, ExitsCleanlyWhileACueIsPlaying) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        static SdlCueOutput output;
+        setenv("TILEMOOR_AUDIO", "none", 1);
+        static AudioCueOutput output;
         static CuePlayer player(output);
         player.PlaySoundResource("winwave", SND_ASYNC);
         std::this_thread::sleep_for(100ms);
@@ -294,15 +278,15 @@ TEST(SdlCueOutput, ExitsCleanlyWhileACueIsPlaying) {
       ::testing::ExitedWithCode(0), "^$");
 }
 
-// SDL must not take over Ctrl+C or SIGTERM: with a cue playing, either still ends the program.
+// Nothing of the sound takes over Ctrl+C or SIGTERM: with a cue playing, either still ends the program.
 class EndedBySignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndedBySignal, WhileACueIsPlaying) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SdlCueOutput output;
+        setenv("TILEMOOR_AUDIO", "none", 1);
+        AudioCueOutput output;
         CuePlayer player(output);
         player.PlaySoundResource("winwave", SND_ASYNC);
         std::raise(GetParam());
@@ -314,6 +298,144 @@ TEST_P(EndedBySignal, WhileACueIsPlaying) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGINT, SIGTERM),
                          [](const auto& info) { return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
+
+
+// ---- The device's side, through fake backends ----------------------------------------------
+
+// A gate the fakes wait at until the test opens it; shared, since a stuck sound thread may
+// outlive the output that started it.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  void Wait() {
+    std::unique_lock lock(mutex);
+    opened.wait(lock, [this] { return open; });
+  }
+  void Open() {
+    { std::lock_guard lock(mutex); open = true; }
+    opened.notify_all();
+  }
+};
+
+// What the fake devices were asked to do, in order: "open", "flush", or a cue's name for the
+// first chunk of samples written from it.
+struct DeviceLog {
+  std::mutex mutex;
+  std::vector<std::string> events;
+  void Add(std::string event) {
+    std::lock_guard lock(mutex);
+    events.push_back(std::move(event));
+  }
+  std::vector<std::string> Events() {
+    std::lock_guard lock(mutex);
+    return events;
+  }
+};
+
+// Takes every write at once and claims to play it out `lateBy` after real time would; a write
+// of `blockOn` (when set) waits at `gate`, as a write to a stopped server does.
+class FakeDevice : public AudioDevice {
+ public:
+  FakeDevice(std::shared_ptr<DeviceLog> log, std::shared_ptr<Gate> gate, const std::uint8_t* blockOn,
+             Clock::duration lateBy)
+      : log_(std::move(log)), gate_(std::move(gate)), blockOn_(blockOn), lateBy_(lateBy) {}
+  bool Write(std::span<const std::uint8_t> samples) override {
+    for (const char* name : {"BLACKWAVE", "M2WAVE", "M0WAVE", "WHITEWAVE", "WINWAVE"}) {
+      if (samples.data() == SamplesOf(name).data()) log_->Add(name);
+    }
+    if (blockOn_ != nullptr && samples.data() == blockOn_) gate_->Wait();
+    const Clock::time_point now = Clock::now();
+    if (heardAt_ < now) heardAt_ = now + lateBy_;
+    heardAt_ += std::chrono::nanoseconds(static_cast<std::int64_t>(samples.size()) * 125'000);
+    return true;
+  }
+  bool Flush() override {
+    log_->Add("flush");
+    heardAt_ = {};
+    return true;
+  }
+  std::optional<std::chrono::nanoseconds> Pending() override { return std::max<Clock::duration>(heardAt_ - Clock::now(), {}); }
+
+ private:
+  std::shared_ptr<DeviceLog> log_;
+  std::shared_ptr<Gate> gate_;
+  const std::uint8_t* blockOn_;
+  Clock::duration lateBy_;
+  Clock::time_point heardAt_{};
+};
+
+struct FakeBackend : AudioBackend {
+  std::shared_ptr<DeviceLog> log = std::make_shared<DeviceLog>();
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  bool slowToOpen = false;               // Open waits at the gate
+  const std::uint8_t* blockOn = nullptr;  // a write of these samples waits at the gate
+  Clock::duration lateBy{};
+
+  std::unique_ptr<AudioDevice> Open(std::string&) override {
+    log->Add("open");
+    if (slowToOpen) gate->Wait();
+    return std::make_unique<FakeDevice>(log, gate, blockOn, lateBy);
+  }
+};
+
+// Runs `call` and returns how long it took.
+template <typename Call>
+Clock::duration Timed(Call call) {
+  const auto start = Clock::now();
+  call();
+  return Clock::now() - start;
+}
+
+// A cue played to its end is waited for until the device says it has been heard: here 150 ms
+// after its length, as a server with a deep buffer would play it.
+TEST(AudioCueOutputDevice, SyncCueWaitsUntilTheDeviceHasPlayedItOut) {
+  auto backend = std::make_unique<FakeBackend>();
+  backend->lateBy = 150ms;
+  AudioCueOutput output(std::move(backend));
+  CuePlayer player(output);
+  const auto took = Timed([&] { player.PlaySoundResource("whitewave", SND_SYNC); });  // 61 ms
+  EXPECT_GE(took, 61ms + 150ms);
+  EXPECT_LT(took, 61ms + 150ms + kMargin);
+}
+
+// A device that never takes the cue (a stopped sound server): handing cues over does not wait
+// on it, a cue played to its end holds the caller for its length plus the cap and no longer,
+// and the output lets go of its stuck thread when destroyed.
+TEST(AudioCueOutputDevice, AStuckDeviceHoldsNoCallerBeyondTheCap) {
+  auto backend = std::make_unique<FakeBackend>();
+  const std::shared_ptr<Gate> gate = backend->gate;
+  backend->blockOn = SamplesOf("winwave").data();
+  std::optional<AudioCueOutput> output(std::in_place, std::move(backend));
+  CuePlayer player(*output);
+  player.PlaySoundResource("winwave", SND_ASYNC);
+  std::this_thread::sleep_for(100ms);  // the sound thread is now stuck in the write
+  player.PlaySoundResource("m2wave", SND_ASYNC);
+  const auto took = Timed([&] { player.PlaySoundResource("m0wave", SND_SYNC); });
+  EXPECT_GE(took, 209ms + AudioCueOutput::kWaitCap);
+  EXPECT_LT(took, 209ms + AudioCueOutput::kWaitCap + kMargin);
+  EXPECT_LT(Timed([&] { output.reset(); }), 10s) << "liveness";
+  gate->Open();  // let the left-behind thread finish, so that the test ends cleanly
+  std::this_thread::sleep_for(50ms);
+}
+
+// Cues handed over while the device opens: the latest starts as soon as it is open, the ones
+// before it are never played; a later cue cuts it off (a flush, then its own samples).
+TEST(AudioCueOutputDevice, TheCueHandedOverWhileTheDeviceOpensStartsOnceItIsOpen) {
+  auto backend = std::make_unique<FakeBackend>();
+  backend->slowToOpen = true;
+  const auto log = backend->log;
+  const auto gate = backend->gate;
+  AudioCueOutput output(std::move(backend));
+  CuePlayer player(output);
+  player.PlaySoundResource("winwave", SND_ASYNC);
+  player.PlaySoundResource("m2wave", SND_ASYNC);
+  std::this_thread::sleep_for(50ms);
+  gate->Open();
+  std::this_thread::sleep_for(50ms);
+  player.PlaySoundResource("Blackwave", SND_SYNC);
+  EXPECT_EQ(log->Events(), (std::vector<std::string>{"open", "flush", "M2WAVE", "flush", "BLACKWAVE"}));
+}
 
 }  // namespace
 }  // namespace tilemoor
