@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Start-up time, idle memory and idle CPU of the game beside a minimal Qt Widgets window.
 
-Usage: measure_startup.py GAME MINIMAL [--runs N]
+Usage: measure_startup.py GAME MINIMAL [--runs N] [--sound none|system]
 
 Runs both programs in turn (interleaved, so drift in the machine hits both alike) on a private
-Xvfb display, with the dummy audio driver. For each run it records:
+Xvfb display; the game plays into nothing (TILEMOOR_AUDIO=none) unless --sound system, which
+leaves its audio to the environment (run under tests/e2e/pulse.sh for a private sound server, or
+with PULSE_SERVER pointing nowhere for none). For each run it records:
   - start-up: from starting the binary to its window being mapped and showing its picture
     (a board-background pixel, $555555, in the window), polled with xdotool and import;
-  - idle memory: resident set size once the window has been idle for a while (the opening cue
-    has ended and the audio device has been let go, about 4 s after start-up);
+  - idle memory: resident set size, proportional set size and private dirty memory once the
+    window has been idle for a while (the opening cue has ended and the audio device has been
+    let go, about 4 s after start-up), and the shared libraries mapped then;
   - idle CPU: user + system time used over the following idle seconds (no timers => ~0).
 Prints the medians and the game/minimal ratios.
 """
@@ -62,12 +65,23 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
+def memory_kib(pid):
+    """Resident, proportional and private dirty memory, in KiB."""
+    totals = {"Rss": 0, "Pss": 0, "Private_Dirty": 0}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
+            key = line.split(":")[0]
+            if key in totals:
+                totals[key] = int(line.split()[1])
+    return totals["Rss"], totals["Pss"], totals["Private_Dirty"]
+
+
+def libraries(pid):
+    with open(f"/proc/{pid}/maps") as f:
+        return {os.path.basename(line.split()[-1]) for line in f if ".so" in line.split()[-1]}
+
+
+SOUND = "none"
 
 
 def one_run(binary, display, idle_seconds, settle=4.0, attempts=3):
@@ -82,7 +96,9 @@ def one_run(binary, display, idle_seconds, settle=4.0, attempts=3):
 
 
 def measured_run(binary, display, idle_seconds, settle):
-    env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SDL_AUDIODRIVER": "dummy"}
+    env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb"}
+    if SOUND == "none":
+        env["TILEMOOR_AUDIO"] = "none"
     begin = time.perf_counter()
     errors = tempfile.TemporaryFile(mode="w+")
     proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=errors)
@@ -103,11 +119,12 @@ def measured_run(binary, display, idle_seconds, settle):
                 raise RuntimeError(f"{binary}: picture not painted")
         startup = time.perf_counter() - begin
         time.sleep(max(0.0, settle - (time.perf_counter() - begin)))
-        rss = rss_kib(proc.pid)
+        memory = memory_kib(proc.pid)
+        libs = libraries(proc.pid)
         cpu_before = cpu_seconds(proc.pid)
         time.sleep(idle_seconds)
         idle_cpu = cpu_seconds(proc.pid) - cpu_before
-        return startup, rss, idle_cpu
+        return startup, memory, idle_cpu, libs
     finally:
         proc.terminate()
         proc.wait(timeout=10)
@@ -119,7 +136,10 @@ def main():
     parser.add_argument("minimal")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--idle", type=float, default=3.0)
+    parser.add_argument("--sound", choices=["none", "system"], default="none")
     args = parser.parse_args()
+    global SOUND
+    SOUND = args.sound
 
     xvfb, display = start_xvfb()
     results = {"game": [], "minimal": []}
@@ -135,13 +155,18 @@ def main():
 
     medians = {}
     for name, runs in results.items():
-        startup, rss, cpu = zip(*runs)
-        medians[name] = (statistics.median(startup), statistics.median(rss), statistics.median(cpu))
-        print(f"{name:8s} start-up {medians[name][0] * 1000:7.1f} ms   idle RSS {medians[name][1] / 1024:6.1f} MiB   "
-              f"idle CPU {medians[name][2] * 1000:5.1f} ms over {args.idle:.0f} s   (median of {args.runs})")
+        startup = statistics.median(r[0] for r in runs)
+        rss, pss, dirty = (statistics.median(r[1][i] for r in runs) for i in range(3))
+        cpu = statistics.median(r[2] for r in runs)
+        medians[name] = (startup, rss, pss, dirty, cpu)
+        print(f"{name:8s} first paint {startup * 1000:7.1f} ms   RSS {rss / 1024:6.1f} MiB   PSS {pss / 1024:6.1f} MiB   "
+              f"private dirty {dirty / 1024:5.1f} MiB   idle CPU {cpu * 1000:5.1f} ms over {args.idle:.0f} s   "
+              f"(median of {args.runs})")
     g, m = medians["game"], medians["minimal"]
-    print(f"ratios   start-up {g[0] / m[0]:.2f}x (target <= 1.15)   idle RSS {g[1] / m[1]:.2f}x (target <= 1.2)   "
-          f"idle CPU {g[2] * 1000:.1f} ms (target 0)")
+    print(f"ratios   first paint {g[0] / m[0]:.2f}x (target <= 1.05)   RSS {g[1] / m[1]:.2f}x   PSS {g[2] / m[2]:.2f}x   "
+          f"private dirty +{(g[3] - m[3]) / 1024:.2f} MiB (target <= 0.5)   idle CPU {g[4] * 1000:.1f} ms (target 0)")
+    extra = sorted(results["game"][-1][3] - results["minimal"][-1][3])
+    print(f"libraries the game maps beyond the minimal window ({len(extra)}): {' '.join(extra)}")
 
 
 if __name__ == "__main__":

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # A private PulseAudio daemon for tests and benchmarks that need a real sound server.
 #
 # Sourced:   start_pulse starts one and exports what its clients need (PULSE_SERVER,
