@@ -81,11 +81,12 @@ void Celebration::Celebrate(TCanvas& canvas, int size, const std::string& elapse
   canvas.Brush.SetStyle(TBrushStyle::Clear);
   DrawWellDone(canvas, canvas.Pen.Color);
   canvas.Font.SetHeight(kTimeFontHeight);
-  canvas.TextOut(kTimeLinePoint.x(), kTimeLinePoint.y(),
-                 QStringLiteral("Time: ") + QString::fromStdString(elapsed));
+  canvas.TextOut(kTimeLinePoint.x(), kTimeLinePoint.y(), TimeLine(elapsed));
   DrawRing(canvas, size);
   sound_.PlaySoundResource(kClosingCue, SND_SYNC);
 }
+
+QString TimeLine(const std::string& elapsed) { return QStringLiteral("Time: ") + QString::fromStdString(elapsed); }
 
 void Celebration::DrawWellDone(TCanvas& canvas, TColor color) {
   const WellDoneLayout layout = WellDoneLayoutFor(clientWidth_());

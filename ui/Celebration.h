@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct WellDoneLayout {
   QPoint second;  // "ました！": (cw / 2 * 1.1 rounded, cw / 4 truncated)
 };
 WellDoneLayout WellDoneLayoutFor(int clientWidth);
+
+// The celebration's time line for a game of `elapsed`: "Time: 0:01:23".
+QString TimeLine(const std::string& elapsed);
 
 // One point of the ring and the pen colour of the segment that ends on it.
 struct RingPoint {

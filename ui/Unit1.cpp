@@ -51,6 +51,8 @@ TForm1::TForm1(CueOutput& sound, GameClock& clock)
   Action1.OnExecute = [this] { Action1Execute(); };
   Action3.OnExecute = [this] { Action3Execute(); };
   Action4.OnExecute = [this] { Action4Execute(); };
+
+  DescribeAsAccessibleGrid(Image1, BoardForScreenReaders());
 }
 
 void TForm1::FormCreate() {
@@ -83,11 +85,13 @@ void TForm1::Image1Click() {
 void TForm1::Action3Execute() { puzzle_.Shuffle(); }
 
 void TForm1::Action1Execute() {
-  if (RedrawBoard() && GameRunning) {
+  markerShown_ = RedrawBoard();
+  if (markerShown_ && GameRunning) {
     EndTime = clock_.Now();
     Celebrate(Image1->Canvas(), kVisibleBoard);
     GameRunning = false;
   }
+  AnnounceAccessibleGridChanges(Image1);
 }
 
 void TForm1::Button1Click() {
@@ -109,7 +113,38 @@ void TForm1::Button2Click() {
 void TForm1::Action4Execute() { puzzle_.LoadGoalPatterns(); }
 
 void TForm1::Celebrate(TCanvas& canvas, int size) {
-  celebration_.Celebrate(canvas, size, FormatElapsed(ElapsedBetween(StartTime, EndTime)));
+  celebratedTime_ = FormatElapsed(ElapsedBetween(StartTime, EndTime));
+  celebration_.Celebrate(canvas, size, celebratedTime_);
+}
+
+// The board for a screen reader: a 4 x 4 table whose cells sit on the squares of the picture.
+// Pressing a cell is the pointer moving to its centre and a click, so it goes through
+// Image1MouseMove and Image1Click like the mouse, and a disabled board ignores it.
+AccessibleGrid TForm1::BoardForScreenReaders() {
+  return {
+      .name = QStringLiteral("Board"),
+      .columns = kBoardSide,
+      .rows = kBoardSide,
+      .cellName = [this](int col, int row) { return SpokenCell(col, row); },
+      .cellRect = [](int col, int row) { return QRect(SquareLeft(col), SquareTop(row), kSquareSide, kSquareSide); },
+      .description = [this] { return SpokenGameState(); },
+  };
+}
+
+// What the cell shows, where: "7, row 2, column 3"; the blank is "blank", or "*" once a redraw
+// has marked it on a solved board.
+QString TForm1::SpokenCell(int col, int row) const {
+  const TileNumber value = puzzle_.Board(col, row);
+  const QString shown = value != kBlank ? QString::number(value)
+                        : markerShown_  ? QStringLiteral("*")
+                                        : QStringLiteral("blank");
+  return QStringLiteral("%1, row %2, column %3").arg(shown).arg(row).arg(col);
+}
+
+QString TForm1::SpokenGameState() const {
+  if (GameRunning) return QStringLiteral("Playing: press a tile in the blank's row or column to slide it.");
+  if (celebratedTime_.empty()) return QStringLiteral("Not started: press Start to shuffle the board.");
+  return QStringLiteral("Completed. ") + TimeLine(celebratedTime_);
 }
 
 }  // namespace tilemoor

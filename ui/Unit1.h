@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include <string>
+
+#include "AccessibleBoard.h"
 #include "ActionList.h"
 #include "BoardPainter.h"
 #include "Button.h"
@@ -52,12 +55,19 @@ class TForm1 : public TForm {
   void PlaySoundResource(const char* name, int mode) { sound_.PlaySoundResource(name, mode); }
   void DisableBoardInput() { Image1->SetEnabled(false); }
 
+  // What a screen reader says of the board: each cell by what it shows, and the game's state.
+  AccessibleGrid BoardForScreenReaders();
+  QString SpokenCell(int col, int row) const;
+  QString SpokenGameState() const;
+
   CuePlayer sound_;
   GameClock& clock_;
   ClockSeededRandom random_;
   Puzzle puzzle_;
   BoardPainter board_;
   Celebration celebration_;
+  bool markerShown_ = false;  // the last redraw found the board solved and marked its blank
+  std::string celebratedTime_;  // the time the last celebration showed; empty before the first
 };
 
 // The program's window and game state, all zero when the program starts.
