@@ -14,6 +14,7 @@ test_packages=(
   xvfb xauth xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils
   desktop-file-utils appstream
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-daemon dbus-bin
   clang libclang-rt-14-dev
 )
 

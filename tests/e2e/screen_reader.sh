@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# End-to-end: the real game on a private Xvfb display and a private session bus with its own
+# accessibility bus, read and played through AT-SPI by screen_reader.py.
+#
+#   screen_reader.sh GAME_BINARY VERSION OUTPUT_DIR
+#
+# Everything runs in a throw-away home and runtime folder; the display, the buses, the registry
+# and the game are stopped again however the test ends.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+if [[ $1 != --inside ]]; then
+  game=$1 version=$2 out=$3
+  mkdir -p "$out"
+  rm -f "$out"/*.png
+  scratch=$(mktemp -d)
+  source "$here/xvfb.sh"
+  xvfb=
+  cleanup() {
+    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$scratch"
+  }
+  trap cleanup EXIT
+  start_xvfb || exit 1
+  xvfb=$XVFB_PID
+  mkdir -m 700 "$scratch/home" "$scratch/runtime"
+  HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" GSETTINGS_BACKEND=memory \
+    dbus-run-session -- bash "$0" --inside "$game" "$version" "$out"
+  exit
+fi
+
+# Inside the private session bus.
+game=$2 version=$3 out=$4
+launcher= game_pid=
+stop() {
+  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+  [[ -n $launcher ]] && kill "$launcher" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap stop EXIT
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+launcher=$!
+# The accessibility bus is up once the launcher answers on the session bus.
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1 && break
+  sleep 0.05
+done
+
+SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+  "$game" 2> "$out/stderr.txt" &
+game_pid=$!
+
+/usr/bin/python3 "$here/screen_reader.py" "$game_pid" "$version" "$out"
+# The script ended the game with "End": it must have exited, with status 0.
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$game_pid" 2>/dev/null; then echo "FAIL: End did not end the game" >&2; exit 1; fi
+status=0
+wait "$game_pid" || status=$?
+game_pid=
+[[ $status == 0 ]] || { echo "FAIL: the game exited with status $status" >&2; exit 1; }
+echo "PASS: the board read and played through the accessibility bus"
