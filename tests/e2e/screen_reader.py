@@ -1,16 +1,19 @@
 """Reads and plays the running game through the accessibility bus, as a screen reader would.
 
-    screen_reader.py GAME_PID VERSION OUTPUT_DIR
+    screen_reader.py GAME_BINARY VERSION OUTPUT_DIR
 
 Checks the window frame, the version line, the board table with its 16 cells (names, extents,
 table position), the board's description before "Start", while playing and once completed, the
 name and description changes the game announces, and a game played only through the cells'
 "Press" actions: a move slides the tiles on screen, a press on a cell that cannot move changes
 nothing. Prints the accessible tree of the opening, the shuffled and the completed board, and
-ends the game with "End".
+ends the game with "End", which must end the process with status 0. The game is started here,
+once the listener for the announcements is in place (the game learns of listeners as it starts).
 """
 
+import atexit
 import heapq
+import os
 import re
 import subprocess
 import sys
@@ -19,7 +22,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-pid = int(sys.argv[1])
+game_binary = sys.argv[1]
 version = sys.argv[2]
 out = sys.argv[3]
 
@@ -45,6 +48,12 @@ pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessi
                                        "object:property-change:accessible-description")
 
 
+def stop_game():
+    if game.poll() is None:
+        game.kill()
+        game.wait()
+
+
 def pump(seconds):
     deadline = time.monotonic() + seconds
     context = GLib.MainContext.default()
@@ -61,7 +70,7 @@ def wait_for(what, condition, seconds=10):
         value = condition()
         if value:
             return value
-    fail("timed out waiting for " + what)
+    fail("timed out waiting for %s (announcements seen: %s)" % (what, [(t, str(s)) for t, s in announced]))
 
 
 def find(root, role, name=None):
@@ -101,6 +110,13 @@ def dump(title, acc, depth=0):
         dump(title, child, depth + 1)
 
 
+pump(0.2)
+with open(os.path.join(out, "stderr.txt"), "w") as game_errors:
+    game = subprocess.Popen([game_binary], stderr=game_errors,
+                            env=dict(os.environ, SDL_AUDIODRIVER="dummy", QT_QPA_PLATFORM="xcb",
+                                     QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+atexit.register(stop_game)
+pid = game.pid
 app = wait_for("the game on the accessibility bus", the_app, 30)
 frame = wait_for("the window's frame", lambda: find(app, pyatspi.ROLE_FRAME, "Tilemoor"))
 table = wait_for("the board table", lambda: find(frame, pyatspi.ROLE_TABLE))
@@ -316,3 +332,10 @@ try:
     end.queryAction().doAction(0)
 except Exception:  # the game may be gone before it answers
     pass
+try:
+    status = game.wait(timeout=10)
+except subprocess.TimeoutExpired:
+    fail("End did not end the game")
+if status != 0:
+    fail("the game exited with status %d" % status)
+print("PASS: the board read and played through the accessibility bus")

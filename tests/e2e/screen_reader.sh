@@ -29,11 +29,10 @@ if [[ $1 != --inside ]]; then
   exit
 fi
 
-# Inside the private session bus.
+# Inside the private session bus: its accessibility bus, then the script, which runs the game.
 game=$2 version=$3 out=$4
-launcher= game_pid=
+launcher=
 stop() {
-  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
   [[ -n $launcher ]] && kill "$launcher" 2>/dev/null || true
   wait 2>/dev/null || true
 }
@@ -48,16 +47,4 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
-SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-  "$game" 2> "$out/stderr.txt" &
-game_pid=$!
-
-/usr/bin/python3 "$here/screen_reader.py" "$game_pid" "$version" "$out"
-# The script ended the game with "End": it must have exited, with status 0.
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$game_pid" 2>/dev/null; then echo "FAIL: End did not end the game" >&2; exit 1; fi
-status=0
-wait "$game_pid" || status=$?
-game_pid=
-[[ $status == 0 ]] || { echo "FAIL: the game exited with status $status" >&2; exit 1; }
-echo "PASS: the board read and played through the accessibility bus"
+/usr/bin/python3 "$here/screen_reader.py" "$game" "$version" "$out"
