@@ -1,5 +1,6 @@
 #include "WaveImageWriter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tilemoor::tools {
@@ -71,10 +72,13 @@ Chunk InfoList(const std::vector<std::pair<std::string, std::string>>& fields) {
 }
 
 Chunk DisplayText(const std::string& text) {
-  Chunk disp{"DISP", {}};
-  AppendU32(disp.data, 1);  // plain text
-  disp.data.insert(disp.data.end(), text.begin(), text.end());
-  disp.data.push_back(0);
+  // The chunk's size is known up front: the format word, the text and its terminating zero.
+  // Laying it out in one allocation also keeps GCC 12 from misjudging a vector grown from empty
+  // byte by byte (-Wstringop-overflow).
+  constexpr std::uint32_t plainText = 1;
+  Chunk disp{"DISP", std::vector<std::uint8_t>(4 + text.size() + 1, 0)};
+  for (std::size_t i = 0; i < 4; ++i) disp.data[i] = static_cast<std::uint8_t>(plainText >> (8 * i));
+  std::copy(text.begin(), text.end(), disp.data.begin() + 4);
   return disp;
 }
 
