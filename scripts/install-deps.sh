@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tilemoor needs; with --test also those the tests need.
+# Installs the Debian packages Tilemoor needs; with --package also those that build its Debian
+# package, with --test also those the tests need (the package's among them).
 # Quick and quiet when everything is already there.
 set -euo pipefail
 
@@ -7,21 +8,24 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
   libpulse-dev libasound2-dev libpulse0 libasound2
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-wayland
 )
+package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils
-  desktop-file-utils appstream
+  desktop-file-utils appstream appstream-compose
+  "${package_packages[@]}" lintian weston
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-daemon dbus-bin
   clang libclang-rt-14-dev
 )
 
 wanted=("${packages[@]}")
-if [[ "${1:-}" == "--test" ]]; then
-  wanted+=("${test_packages[@]}")
-fi
+case "${1:-}" in
+  --test) wanted+=("${test_packages[@]}") ;;
+  --package) wanted+=("${package_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the program, its desktop entry, its icons and its AppStream metainfo
-# where a desktop finds them, and the entry and the metainfo validate.
+# `cmake --install` puts the program, its desktop entry, its icons, its AppStream metainfo and
+# its manual page where a desktop finds them, and the entry and the metainfo validate. Each
+# icon is as large as its folder says.
 set -euo pipefail
+fail() { echo "FAIL: $*" >&2; exit 1; }
 build=$1
 prefix=$2
 rm -rf "$prefix"
@@ -10,11 +12,17 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/tilemoor \
          share/applications/org.tilemoor.Tilemoor.desktop \
          share/metainfo/org.tilemoor.Tilemoor.metainfo.xml \
-         share/icons/hicolor/16x16/apps/tilemoor.png \
-         share/icons/hicolor/32x32/apps/tilemoor.png; do
-  [[ -f $prefix/$f ]] || { echo "FAIL: $f not installed" >&2; exit 1; }
+         share/icons/hicolor/{16x16,32x32,64x64,128x128}/apps/org.tilemoor.Tilemoor.png \
+         share/icons/hicolor/scalable/apps/org.tilemoor.Tilemoor.svg \
+         share/man/man6/tilemoor.6.gz \
+         share/doc/tilemoor/copyright; do
+  [[ -f $prefix/$f ]] || fail "$f not installed"
 done
-[[ -x $prefix/bin/tilemoor ]] || { echo "FAIL: the program is not executable" >&2; exit 1; }
+[[ -x $prefix/bin/tilemoor ]] || fail "the program is not executable"
+for size in 16 32 64 128; do
+  actual=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/org.tilemoor.Tilemoor.png")
+  [[ $actual == "${size}x${size}" ]] || fail "the ${size}x${size} icon is $actual"
+done
 desktop-file-validate "$prefix/share/applications/org.tilemoor.Tilemoor.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.tilemoor.Tilemoor.metainfo.xml"
 echo "ok: installed and valid"
