@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing (test tools too), builds with warnings as errors and runs every test:
-# the main tree (build), the same tests under AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer (build-asan), and a bounded fuzzing run of the cue reader
-# (build-fuzz, TILEMOOR_FUZZ_SECONDS, default 60). Any sanitizer report fails the run.
+# the main tree (build), the Debian package (build-package, scripts/package.sh), the same tests
+# under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (build-asan), and a
+# bounded fuzzing run of the cue reader (build-fuzz, TILEMOOR_FUZZ_SECONDS, default 60). Any
+# sanitizer report fails the run.
 # The last lines are the main tree's CTest summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,11 @@ scripts/install-deps.sh --test
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILEMOOR_WERROR=ON >/dev/null
 cmake --build build
+
+# The Debian package from a Release tree (build-package, warnings as errors): lintian, unpacked
+# and started under Xvfb, and its AppStream component composed with its icon.
+deb=$(scripts/package.sh -DTILEMOOR_WERROR=ON)
+bash tests/e2e/package_check.sh "$deb"
 
 tests/fuzz/run.sh
 
