@@ -24,6 +24,14 @@ blank_cell() {
   done; done
   fail "no blank cell in $1"
 }
+# The opening board: grey gaps, lime "1" in the top-left square, the blank bottom right.
+check_opening_board() {
+  local lime
+  [[ $(pixel "$1" 98 50) == 555555 ]] || fail "gap is not the board grey in $1"
+  [[ $(blank_cell "$1") == "4 4" ]] || fail "opening blank not at (4, 4) in $1"
+  lime=$(convert "$out/$1.png" -crop 90x90+3+3 +repage -fill black +opaque '#00FF00' -format '%[max]' info:)
+  [[ $lime != 0 ]] || fail "no lime ink in the first square of $1"
+}
 same_board() {
   cmp -s <(convert "$out/$1.png" -crop 396x396+0+0 rgb:-) <(convert "$out/$2.png" -crop 396x396+0+0 rgb:-)
 }

@@ -46,21 +46,20 @@ zcat "$root/usr/share/man/man6/tilemoor.6.gz" | grep -q '^\.TH TILEMOOR 6' || fa
 # The unpacked game under Xvfb, to its first paint.
 source "$here/xvfb.sh"
 source "$here/board.sh"
+out=$tmp
 start_xvfb || exit 1
 xvfb=$XVFB_PID
-SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2> "$tmp/stderr.txt" &
+TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" 2> "$tmp/stderr.txt" &
 game_pid=$!
 window=$(xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
 [[ -n $window ]] || fail "no window"
-geometry=$(xwininfo -id "$window")
-left=$(awk '/Absolute upper-left X:/ {print $4}' <<< "$geometry")
-top=$(awk '/Absolute upper-left Y:/ {print $4}' <<< "$geometry")
+window_geometry
 for _ in $(seq 40); do  # the first paint lands a little after the window maps
-  import -window root -crop "396x421+$left+$top" +repage "$tmp/opening.png"
-  [[ $(pixel "$tmp/opening.png" 98 50) == 555555 ]] && break
+  shot opening
+  [[ $(pixel opening 98 50) == 555555 ]] && break
   sleep 0.1
 done
-check_opening_board "$tmp/opening.png"
+check_opening_board opening
 
 # Desktops tie the window to its launcher through StartupWMClass, compared with the class part
 # of WM_CLASS.
@@ -69,7 +68,7 @@ startup_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/org
 [[ -n $startup_class && $wm_class == "$startup_class" ]] ||
   fail "the window's class is '$wm_class', the desktop entry says '$startup_class'"
 
-xdotool mousemove --window "$window" 358 408 click 1
+click_at 358 408  # "End"
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
 status=0
 wait "$game_pid" || status=$?

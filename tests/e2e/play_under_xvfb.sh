@@ -69,12 +69,8 @@ expect_cue() {
   fail "$name is not in the captured audio"
 }
 
-# The opening board: grey gaps, lime "1" in the top-left square, the blank bottom right.
 shot opening
-[[ $(pixel opening 98 50) == 555555 ]] || fail "gap is not the board grey"
-[[ $(blank_cell opening) == "4 4" ]] || fail "opening blank not at (4, 4)"
-lime=$(convert "$out/opening.png" -crop 90x90+3+3 +repage -fill black +opaque '#00FF00' -format '%[max]' info:)
-[[ $lime != 0 ]] || fail "no lime ink in the first square"
+check_opening_board opening
 
 # "Start": the board changes and "m2wave" reaches the audio output.
 click_at 38 408

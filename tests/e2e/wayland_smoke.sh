@@ -71,7 +71,7 @@ start_weston() {  # start_weston BACKEND: weston on our socket, waited for
 }
 
 start_game() {
-  WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy "$game" 2> "$out/game-$1.txt" &
+  WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland TILEMOOR_AUDIO=none "$game" 2> "$out/game-$1.txt" &
   game_pid=$!
 }
 
@@ -94,7 +94,7 @@ find_window() {
       read -r w h win_x win_y <<< "$(convert "$out/$name-output.png" -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d +)"
       if [[ $w == 396 && $h == 421 ]]; then
         convert "$out/$name-output.png" -crop "396x421+$win_x+$win_y" +repage "$out/$name.png"
-        [[ $(pixel "$out/$name.png" 98 50) == 555555 ]] && return 0
+        [[ $(pixel "$name" 98 50) == 555555 ]] && return 0
       fi
     fi
     sleep 0.1
@@ -102,8 +102,8 @@ find_window() {
   fail "no 396 x 421 window with the board on weston's output (last box ${w:-?}x${h:-?}), see $out/$name-output.png"
 }
 
-# shot NAME: the window, where find_window found it, as NAME.
-shot() {
+# wl_shot NAME: the window, where find_window found it, as NAME.
+wl_shot() {
   output_shot "$out/$1-output.png" || fail "weston-screenshooter took no picture"
   convert "$out/$1-output.png" -crop "396x421+$win_x+$win_y" +repage "$out/$1.png"
 }
@@ -112,7 +112,7 @@ shot() {
 start_weston headless
 start_game headless
 find_window headless-opening
-check_opening_board "$out/headless-opening.png"
+check_opening_board headless-opening
 stop game_pid
 stop weston_pid
 
@@ -125,12 +125,12 @@ output_window=$(sed -n 's/.*x11 output .*, window id \([0-9]*\).*/\1/p' "$out/we
 [[ -n $output_window ]] || fail "weston's log names no output window"
 start_game x11
 find_window opening
-check_opening_board "$out/opening.png"
+check_opening_board opening
 
-# click_at X Y: a click at a point of the game's window; then the pointer moves to the
+# wl_click X Y: a click at a point of the game's window; then the pointer moves to the
 # background beside the window, so that the cursor (which weston draws into its shots) is not in
 # the next one.
-click_at() {
+wl_click() {
   xdotool mousemove --window "$output_window" $((win_x + $1)) $((win_y + $2))
   sleep 0.1
   xdotool click 1
@@ -142,23 +142,22 @@ click_at() {
 shot_after_change() {
   local before=$1 name=$2
   for _ in $(seq 20); do
-    shot "$name"
-    same_board "$out/$before.png" "$out/$name.png" || return 0
+    wl_shot "$name"
+    same_board "$before" "$name" || return 0
     sleep 0.1
   done
   fail "the board did not change after $before"
 }
 
-click_at 38 408  # "Start"
+wl_click 38 408  # "Start"
 shot_after_change opening started
 
-read -r bc br <<< "$(blank_cell "$out/started.png")"
-target=$((bc == 1 ? 2 : bc - 1))
-click_at $(((target - 1) * 100 + 48)) $(((br - 1) * 100 + 48))
+read -r target br <<< "$(movable_cell started)"
+wl_click $(((target - 1) * 100 + 48)) $(((br - 1) * 100 + 48))
 shot_after_change started moved
-[[ $(blank_cell "$out/moved.png") == "$target $br" ]] || fail "the blank did not move to ($target, $br)"
+[[ $(blank_cell moved) == "$target $br" ]] || fail "the blank did not move to ($target, $br)"
 
-click_at 358 408  # "End"
+wl_click 358 408  # "End"
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$game_pid" 2>/dev/null && fail "the game did not end after End"
 status=0
