@@ -3,8 +3,8 @@
 
 #include "Bitmap.h"
 #include "BoardLayout.h"
+#include "BenchSupport.h"
 #include "BoardPainter.h"
-#include "Puzzle.h"
 
 namespace tilemoor {
 namespace {
@@ -13,17 +13,9 @@ namespace {
 enum class Board { Unsolved, Solved };
 
 void BM_RedrawBoard(benchmark::State& state, Board board, qreal pixelRatio) {
-  ClockSeededRandom random;
-  random.Seed(42);
-  Puzzle puzzle(random, [] {});
-  puzzle.LoadGoalPatterns();
-  puzzle.ResetBoard();
-  puzzle.IsSolved();
-  if (board == Board::Unsolved) {
-    puzzle.Shuffle();
-  } else {
-    puzzle.Board = puzzle.GoalPatterns()[GoalSpiral];
-  }
+  bench::ShuffledPuzzle shuffled;
+  Puzzle& puzzle = shuffled.puzzle;
+  if (board == Board::Solved) puzzle.Board = puzzle.GoalPatterns()[GoalSpiral];
   TBitmap picture(kBoardPictureSide, kBoardPictureSide);
   picture.SetDevicePixelRatio(pixelRatio);
   BoardPainter painter(puzzle, CanvasOf(picture));

@@ -1,29 +1,35 @@
 // The celebration drawn over a finished board: the congratulation, the time line and the ring.
-// The closing cue goes to a recording output that returns at once, so only the drawing counts.
+// The closing cue goes to an output that returns at once, so only the drawing counts.
 #include <benchmark/benchmark.h>
 
 #include "Bitmap.h"
 #include "BoardLayout.h"
 #include "BoardPainter.h"
 #include "Celebration.h"
+#include "BenchSupport.h"
 #include "Puzzle.h"
-#include "RecordingCueOutput.h"
 
 namespace tilemoor {
 namespace {
 
 constexpr int kClientWidth = 396;
+
+class SilentCueOutput final : public CueOutput {
+ public:
+  void Play(const Cue&) override {}
+  void WaitUntilDone() override {}
+};
+
 constexpr int kVisibleSide = 396;
 
 void BM_Celebrate(benchmark::State& state, qreal pixelRatio) {
-  ClockSeededRandom random;
-  Puzzle puzzle(random, [] {});
-  puzzle.LoadGoalPatterns();
+  bench::ShuffledPuzzle shuffled;
+  Puzzle& puzzle = shuffled.puzzle;
   puzzle.Board = puzzle.GoalPatterns()[GoalRowOrder];
   TBitmap picture(kBoardPictureSide, kBoardPictureSide);
   picture.SetDevicePixelRatio(pixelRatio);
   BoardPainter painter(puzzle, CanvasOf(picture));
-  RecordingCueOutput output(RecordingCueOutput::Timing::Instant);
+  SilentCueOutput output;
   CuePlayer sound(output);
   Celebration celebration(sound, [] { return kClientWidth; });
   // Fonts and glyphs are ready from here on, as after the opening redraw and an earlier game.
@@ -33,7 +39,6 @@ void BM_Celebrate(benchmark::State& state, qreal pixelRatio) {
   for (auto _ : state) {
     state.PauseTiming();
     painter.RedrawBoard();  // each celebration comes over a freshly drawn board
-    output.Clear();
     state.ResumeTiming();
     celebration.Celebrate(picture.Canvas(), kVisibleSide, "0:01:23");
   }

@@ -1,6 +1,7 @@
 // The puzzle's own work: a whole shuffle ("Start") and one click's worth of core calls.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "Puzzle.h"
 
 namespace tilemoor {
@@ -22,13 +23,8 @@ BENCHMARK(BM_Shuffle);
 
 // IsSolved + CanSlide + SlideTiles, as a click on a movable cell runs them.
 void BM_Click(benchmark::State& state) {
-  ClockSeededRandom random;
-  random.Seed(42);
-  Puzzle puzzle(random, [] {});
-  puzzle.LoadGoalPatterns();
-  puzzle.ResetBoard();
-  puzzle.IsSolved();
-  puzzle.Shuffle();
+  bench::ShuffledPuzzle shuffled;
+  Puzzle& puzzle = shuffled.puzzle;
   int flip = 0;
   for (auto _ : state) {
     const bool solved = puzzle.IsSolved();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 namespace tilemoor {
@@ -27,6 +28,7 @@ class Grid {
 
  private:
   static constexpr std::size_t IndexOf(int col, int row) {
+    assert(IsOnBoard(col, row));
     return static_cast<std::size_t>((col - 1) * kBoardSide + (row - 1));
   }
 

@@ -8,15 +8,7 @@ namespace tilemoor {
 void ClockSeededRandom::SeedFromClock() { Seed(MillisecondsSinceLocalMidnight()); }
 
 std::int32_t ClockSeededRandom::RandomBelow(std::int32_t n) {
-  // Rejection sampling: draws from the top partial block of 2^32 would favour the low values,
-  // so they are drawn again. At most half the range is ever rejected, so this ends quickly.
-  const auto range = static_cast<std::uint32_t>(n);
-  const std::uint32_t limit = UINT32_MAX - (UINT32_MAX % range + 1) % range;
-  std::uint32_t draw = 0;
-  do {
-    draw = static_cast<std::uint32_t>(engine_());
-  } while (draw > limit);
-  return static_cast<std::int32_t>(draw % range);
+  return UniformBelow(n, engine_);
 }
 
 std::uint32_t MillisecondsSinceLocalMidnight() {

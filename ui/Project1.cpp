@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "AudioCueOutput.h"
 #include "GameClock.h"
+#include "RandomSource.h"
 #include "Unit1.h"
 #include "Version.h"
 
@@ -14,11 +15,12 @@ int main(int argc, char** argv) {
   // that a run without one says only that.
   std::optional<AudioCueOutput> sound;
   SystemGameClock clock;
+  ClockSeededRandom random;
 
   TApplication Application;
   Application.Initialize(argc, argv, QStringLiteral("Tilemoor"), QLatin1String(kVersionText));
   Application.SetIcon({QStringLiteral(":/icons/tilemoor-16.png"), QStringLiteral(":/icons/tilemoor-32.png")});
   sound.emplace();  // silent, with one line on stderr, where there is no audio
-  Application.CreateForm(Form1, *sound, clock);
+  Application.CreateForm(Form1, *sound, clock, random);
   return Application.Run();
 }

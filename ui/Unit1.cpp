@@ -24,7 +24,7 @@ constexpr int kFormFontHeight = -12;
 
 }  // namespace
 
-TForm1::TForm1(CueOutput& sound, GameClock& clock)
+TForm1::TForm1(CueOutput& sound, GameClock& clock, RandomSource& random)
     : TForm(QStringLiteral("Tilemoor")),
       Action1(ActionList1.Add(QStringLiteral("Action1"))),
       Image1(new TImage(this, 0, 0, kBoardPictureSide, kBoardPictureSide)),
@@ -37,6 +37,7 @@ TForm1::TForm1(CueOutput& sound, GameClock& clock)
       Action4(ActionList1.Add(QStringLiteral("Action4"))),
       sound_(sound),
       clock_(clock),
+      random_(random),
       puzzle_(random_, [this] { DisableBoardInput(); }),
       board_(puzzle_, [this]() -> TCanvas& { return Image1->Canvas(); }),
       celebration_(sound_, [this] { return ClientWidth(); }) {

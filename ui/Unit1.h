@@ -22,8 +22,9 @@ namespace tilemoor {
 // It owns the game's flow; the handlers below run one at a time, each to its end.
 class TForm1 : public TForm {
  public:
-  // The cues go to `sound`; games are timed by `clock`. Both outlive the window.
-  TForm1(CueOutput& sound, GameClock& clock);
+  // The cues go to `sound`, games are timed by `clock` and shuffled with `random`, which the
+  // window seeds from the clock when it is created. All three outlive the window.
+  TForm1(CueOutput& sound, GameClock& clock, RandomSource& random);
 
   // Components, in the window description's order.
   TActionList ActionList1;
@@ -60,9 +61,11 @@ class TForm1 : public TForm {
   QString SpokenCell(int col, int row) const;
   QString SpokenGameState() const;
 
+  // Members are made in this order: the puzzle needs the random source, the painter the puzzle
+  // and the celebration the cue player, so each comes after what it holds on to.
   CuePlayer sound_;
   GameClock& clock_;
-  ClockSeededRandom random_;
+  RandomSource& random_;
   Puzzle puzzle_;
   BoardPainter board_;
   Celebration celebration_;

@@ -5,20 +5,12 @@
 namespace tilemoor {
 namespace {
 
-using testing::PuzzleFixture;
-using Rows = std::array<std::array<TileNumber, 4>, 4>;
+using namespace tilemoor::testing;
 
-constexpr Rows kRowOrder = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}};
+constexpr Rows kRowOrder = kRowOrderRows;
 constexpr Rows kSpiral = {{{1, 2, 3, 4}, {12, 13, 14, 5}, {11, 16, 15, 6}, {10, 9, 8, 7}}};
 constexpr Rows kDiagonal = {{{7, 11, 14, 16}, {4, 8, 12, 15}, {2, 5, 9, 13}, {1, 3, 6, 10}}};
 constexpr Rows kReversed = {{{16, 15, 14, 13}, {12, 11, 10, 9}, {8, 7, 6, 5}, {4, 3, 2, 1}}};
-
-Grid GridFromRows(const Rows& rows) {
-  Grid g;
-  for (int r = 1; r <= 4; ++r)
-    for (int c = 1; c <= 4; ++c) g(c, r) = rows[r - 1][c - 1];
-  return g;
-}
 
 TEST(GoalPatterns, AreZeroUntilLoadedThenMatchTheFourArrangements) {
   PuzzleFixture f;
@@ -84,9 +76,12 @@ Rows Swapped(Rows rows, TileNumber a, TileNumber b) {
   return rows;
 }
 
-class IsSolvedCases : public ::testing::TestWithParam<SolvedCase> {};
+// CTest names each case by its name alone, never by its bytes.
+void PrintTo(const SolvedCase& tc, std::ostream* os) { *os << tc.name; }
 
-TEST_P(IsSolvedCases, ReportsTheGoalAndRelocatesTheBlank) {
+class IsSolvedCase : public ::testing::TestWithParam<SolvedCase> {};
+
+TEST_P(IsSolvedCase, FindsGoalAndBlank) {
   const SolvedCase& tc = GetParam();
   PuzzleFixture f;
   f.puzzle.LoadGoalPatterns();
@@ -97,7 +92,7 @@ TEST_P(IsSolvedCases, ReportsTheGoalAndRelocatesTheBlank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllGoalsAndNearMisses, IsSolvedCases,
+    GoalsAndNearMisses, IsSolvedCase,
     ::testing::Values(SolvedCase{"RowOrder", kRowOrder, true, 4, 4},
                       SolvedCase{"Spiral", kSpiral, true, 2, 3},
                       SolvedCase{"Diagonal", kDiagonal, true, 4, 1},

@@ -1,36 +1,64 @@
 #include <gtest/gtest.h>
 
-#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "RandomSource.h"
 
 namespace tilemoor {
 namespace {
 
-TEST(ClockSeededRandom, DrawsCoverTheRangeEvenlyAndStayInIt) {
-  ClockSeededRandom random;
-  random.Seed(12345);
-  for (std::int32_t n : {1, 3, 4, 7}) {
-    std::array<int, 8> counts{};
-    constexpr int kDraws = 80'000;
-    for (int i = 0; i < kDraws; ++i) {
-      const std::int32_t v = random.RandomBelow(n);
-      ASSERT_GE(v, 0);
-      ASSERT_LT(v, n);
-      ++counts[v];
-    }
-    // Each bucket within 5 % of its share; a biased or stuck generator falls far outside.
-    for (int v = 0; v < n; ++v) EXPECT_NEAR(counts[v], kDraws / n, kDraws / n * 0.05) << "n=" << n << " v=" << v;
+// 32-bit draws from a list, in order.
+struct DrawList {
+  std::uint32_t operator()() { return draws.at(next++); }
+  std::vector<std::uint32_t> draws;
+  std::size_t next = 0;
+};
+
+// Draws from the top partial block of 2^32 would favour the low values: they are drawn again.
+// A plain remainder would take the first draw of each case.
+TEST(UniformBelow, RedrawsTheTopPartialBlock) {
+  struct Case {
+    std::int32_t n;
+    std::vector<std::uint32_t> draws;
+    std::int32_t value;
+    std::size_t used;
+  };
+  const Case cases[] = {
+      {3, {UINT32_MAX, 7}, 1, 2},                   // 2^32 = 3 * 1431655765 + 1: only the top value goes
+      {3, {UINT32_MAX - 1, 7}, 2, 1},               // ... the one below it stays
+      {7, {UINT32_MAX - 3, UINT32_MAX, 12}, 5, 3},  // 2^32 % 7 = 4: the top four go
+      {7, {UINT32_MAX - 4}, 6, 1},
+      {4, {UINT32_MAX}, 3, 1},                      // a power of two leaves no partial block
+      {1, {UINT32_MAX}, 0, 1},
+  };
+  for (const Case& test : cases) {
+    DrawList list{test.draws};
+    EXPECT_EQ(UniformBelow(test.n, list), test.value) << "n " << test.n << ", first draw " << test.draws[0];
+    EXPECT_EQ(list.next, test.used) << "n " << test.n << ", first draw " << test.draws[0];
   }
 }
 
-TEST(ClockSeededRandom, SameSeedSameSequenceAndTheClockSeedIsATimeOfDay) {
+TEST(ClockSeededRandom, SameSeedSameDraws) {
   ClockSeededRandom a, b;
   a.Seed(7);
   b.Seed(7);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(a.RandomBelow(4), b.RandomBelow(4));
-  EXPECT_LT(MillisecondsSinceLocalMidnight(), 86'400'000u);
 }
+
+TEST(ClockSeededRandom, DrawsStayInRange) {
+  ClockSeededRandom random;
+  random.Seed(12345);
+  for (std::int32_t n : {1, 3, 4, 7}) {
+    for (int i = 0; i < 10'000; ++i) {
+      const std::int32_t v = random.RandomBelow(n);
+      ASSERT_GE(v, 0) << "n " << n;
+      ASSERT_LT(v, n) << "n " << n;
+    }
+  }
+}
+
+TEST(MillisecondsSinceLocalMidnight, IsWithinADay) { EXPECT_LT(MillisecondsSinceLocalMidnight(), 86'400'000u); }
 
 }  // namespace
 }  // namespace tilemoor

@@ -11,25 +11,18 @@ namespace {
 
 using namespace tilemoor::testing;
 
-constexpr TColor kPaper = 0x203040;
 constexpr TColor kPenColor = 0x0000C0;
 constexpr TColor kBrushColor = 0xC08000;
 
-class CanvasTest : public ::testing::Test {
+class CanvasTest : public ::testing::Test, protected PaperPicture {
  protected:
+  CanvasTest() : PaperPicture(200, 150) {}
   void SetUp() override {
-    canvas.Pen.Color = kPaper;
-    canvas.Brush.SetColor(kPaper);
-    canvas.Rectangle(0, 0, picture.Width(), picture.Height());
+    Clear();
     canvas.Pen.Color = kPenColor;
     canvas.Pen.Width = 1;
     canvas.Brush.SetColor(kBrushColor);
   }
-
-  QRect WholePicture() const { return QRect(0, 0, picture.Width(), picture.Height()); }
-
-  TBitmap picture{200, 150};
-  TCanvas& canvas = picture.Canvas();
 };
 
 TEST(ColorsTest, BlueIsTheHighByteAndRedTheLow) {

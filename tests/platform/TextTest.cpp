@@ -13,23 +13,16 @@ namespace {
 
 using namespace tilemoor::testing;
 
-constexpr TColor kPaper = 0x203040;
 constexpr TColor kInk = clYellow;
 constexpr TColor kBox = 0x800000;
 
-class TextTest : public ::testing::Test {
+class TextTest : public ::testing::Test, protected PaperPicture {
  protected:
+  TextTest() : PaperPicture(300, 240) {}
   void SetUp() override {
-    canvas.Pen.Color = kPaper;
-    canvas.Brush.SetColor(kPaper);
-    canvas.Rectangle(0, 0, picture.Width(), picture.Height());
+    Clear();
     canvas.Font.SetColor(kInk);
   }
-
-  QRect WholePicture() const { return QRect(0, 0, picture.Width(), picture.Height()); }
-
-  TBitmap picture{300, 240};
-  TCanvas& canvas = picture.Canvas();
 };
 
 // A positive height is the cell: text measures exactly that high, for the default face and for

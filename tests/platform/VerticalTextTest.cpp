@@ -19,7 +19,6 @@ namespace {
 
 using namespace tilemoor::testing;
 
-constexpr TColor kPaper = 0x203040;
 constexpr TColor kInk = clFuchsia;
 constexpr TColor kBox = 0x800000;
 constexpr int kHeight = 40;
@@ -27,26 +26,16 @@ const QString kFullWidth = QString::fromUtf8("よくでき");  // four upright c
 
 QString Vertical(const QString& face) { return TFont::kVerticalPrefix + face; }
 
-class VerticalTextTest : public ::testing::Test {
+class VerticalTextTest : public ::testing::Test, protected PaperPicture {
  protected:
+  VerticalTextTest() : PaperPicture(400, 400) {}
   void SetUp() override {
-    Clear(canvas);
+    Clear();
     canvas.Font.SetName(Vertical(DefaultFaceName()));
     canvas.Font.SetHeight(kHeight);
     canvas.Font.SetColor(kInk);
     canvas.Brush.SetStyle(TBrushStyle::Clear);
   }
-
-  static void Clear(TCanvas& c) {
-    c.Pen.Color = kPaper;
-    c.Brush.SetColor(kPaper);
-    c.Rectangle(0, 0, 400, 400);
-  }
-
-  QRect WholePicture() const { return QRect(0, 0, picture.Width(), picture.Height()); }
-
-  TBitmap picture{400, 400};
-  TCanvas& canvas = picture.Canvas();
 };
 
 // Straight down (-90 degrees) the characters stand exactly as in horizontal text: character i
@@ -57,9 +46,8 @@ TEST_F(VerticalTextTest, StraightDownTheCharactersStandUprightTopToBottom) {
   canvas.Font.SetEscapement(-900);
   canvas.TextOut(x, y, kFullWidth);
 
-  TBitmap expected(400, 400);
-  TCanvas& plain = expected.Canvas();
-  Clear(plain);
+  PaperPicture expected(400, 400);
+  TCanvas& plain = expected.canvas;
   plain.Brush.SetStyle(TBrushStyle::Clear);
   plain.Font.SetName(DefaultFaceName());
   plain.Font.SetHeight(kHeight);

@@ -1,7 +1,6 @@
 // The board picture, read back pixel by pixel: frame, numbers, colours, marker, placement.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <sstream>
 #include <string>
@@ -16,7 +15,9 @@ namespace tilemoor {
 namespace {
 
 using namespace tilemoor::testing;
-using Rows = std::array<std::array<TileNumber, 4>, 4>;
+
+// Pictures of the drawn board land here, to be looked at.
+const QString kPictureDir = QStringLiteral(TILEMOOR_PICTURE_DIR);
 
 // Every tile away from the row it has on the ordered board.
 constexpr Rows kScrambled = {{{5, 9, 13, 6}, {1, 10, 14, 7}, {2, 3, 15, 8}, {4, 11, 12, 16}}};
@@ -84,7 +85,7 @@ TEST_F(BoardPainterTest, UnsolvedBoardsShowEveryNumberInItsGroupColour) {
     bool goalsLoaded;
   };
   const Case cases[] = {
-      {"opening board", {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}}, false},
+      {"opening board", kRowOrderRows, false},
       {"spiral before the goals", {{{1, 2, 3, 4}, {12, 13, 14, 5}, {11, 16, 15, 6}, {10, 9, 8, 7}}},
        false},
       {"scrambled", kScrambled, true},
@@ -95,6 +96,7 @@ TEST_F(BoardPainterTest, UnsolvedBoardsShowEveryNumberInItsGroupColour) {
     if (test.goalsLoaded) game.puzzle.LoadGoalPatterns();
 
     EXPECT_FALSE(painter.RedrawBoard());
+    if (test.rows == kRowOrderRows) SaveToLookAt(picture.Image(), kPictureDir + "/opening-board.png");
     EXPECT_EQ(FrameDifference(), "");
     for (int c = 1; c <= 4; ++c) {
       for (int r = 1; r <= 4; ++r) {
@@ -148,6 +150,7 @@ TEST_F(BoardPainterTest, SolvedBoardsShowGreyTextAndTheMarkerOnTheBlank) {
     ASSERT_EQ(game.puzzle.Board(test.blankCol, test.blankRow), kBlank);
 
     EXPECT_TRUE(painter.RedrawBoard());
+    if (test.goal == GoalSpiral) SaveToLookAt(picture.Image(), kPictureDir + "/solved-spiral-board.png");
     EXPECT_EQ(FrameDifference(), "");
     for (int c = 1; c <= 4; ++c)
       for (int r = 1; r <= 4; ++r) EXPECT_EQ(InkDifference(c, r, kSolvedTextColor), "") << c << "," << r;
@@ -191,24 +194,6 @@ TEST_F(BoardPainterTest, RedrawOverADirtyPictureLeavesNoTrace) {
       EXPECT_EQ(canvas.Pixels(SquareLeft(c), SquareTop(r)), kSquareOutlineColor);
     }
   }
-}
-
-// Pictures to look at: the opening board and a solved one.
-TEST_F(BoardPainterTest, SavesPicturesOfTheOpeningAndASolvedBoard) {
-  const QString dir = QStringLiteral(TILEMOOR_PICTURE_DIR);
-  ASSERT_TRUE(QDir().mkpath(dir));
-
-  game.puzzle.ResetBoard();
-  ASSERT_FALSE(painter.RedrawBoard());
-  const QString opening = dir + QStringLiteral("/opening-board.png");
-  ASSERT_TRUE(picture.Image().save(opening));
-  EXPECT_TRUE(QImage(opening).convertToFormat(QImage::Format_RGB32) == picture.Image());
-
-  ShowGoal(GoalSpiral);
-  ASSERT_TRUE(painter.RedrawBoard());
-  const QString solved = dir + QStringLiteral("/solved-spiral-board.png");
-  ASSERT_TRUE(picture.Image().save(solved));
-  EXPECT_TRUE(QImage(solved).convertToFormat(QImage::Format_RGB32) == picture.Image());
 }
 
 }  // namespace

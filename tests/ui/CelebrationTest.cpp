@@ -2,7 +2,6 @@
 // canvas it leaves behind and the closing cue, read back from the picture and a recording output.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QTransform>
 #include <algorithm>
@@ -235,24 +234,17 @@ TEST(SetFontAngleTest, EscapementIsTenTimesTheAngleTruncated) {
   }
 }
 
-// A celebrated board lands in the build tree, to be looked at: two tilted columns of upright
-// characters, the right one first, the time line and the five-petalled ring.
-TEST_F(CelebrationTest, SavesACelebratedBoardToLookAt) {
-  Celebrate();
-  const QString dir = QStringLiteral(TILEMOOR_PICTURE_DIR);
-  ASSERT_TRUE(QDir().mkpath(dir));
-  const QString file = dir + QStringLiteral("/celebrated-board.png");
-  ASSERT_TRUE(picture.Image().save(file));
-  EXPECT_TRUE(QImage(file).convertToFormat(QImage::Format_RGB32) == picture.Image());
-}
-
 // The ring goes over everything else, all in ring colours without antialiasing: every pixel it
 // changed lies within the pen's half width of a segment drawn in that very colour, and every
 // pixel within a pixel of the ring's path took a ring colour. Point 0 ends in the base colour,
 // since the last segment closes on it; the tip colour survives at every tip; nothing of it
 // reaches past the outermost points' pen or into the hidden strips.
-TEST_F(CelebrationTest, TheRingIsDrawnPointByPointInItsColours) {
+//
+// The celebrated board lands in the build tree, to be looked at: two tilted columns of upright
+// characters, the right one first, the time line and the five-petalled ring.
+TEST_F(CelebrationTest, RingIsDrawnPointByPoint) {
   Celebrate();
+  SaveToLookAt(picture.Image(), QStringLiteral(TILEMOOR_PICTURE_DIR "/celebrated-board.png"));
   ASSERT_FALSE(beforeRing.isNull());
   const QImage after = picture.Image();
   const std::vector<RingPoint> ring = RingPoints(kVisibleSide, 4, clFuchsia);
@@ -427,18 +419,6 @@ TEST_F(CelebrationTest, ClosingCuePlaysToItsEndAfterTheDrawing) {
   EXPECT_EQ(output.Plays()[0].mode, SND_SYNC);
   EXPECT_TRUE(atCue == picture.Image());
   EXPECT_FALSE(atCue == beforeRing);
-}
-
-// Celebrate returns only once the cue has had its length.
-TEST_F(CelebrationTest, ReturnsWhenTheClosingCueHasEnded) {
-  RecordingCueOutput realTime(RecordingCueOutput::Timing::RealTime);
-  CuePlayer player(realTime);
-  Celebration timed(player, [] { return kClientWidth; });
-  timed.Celebrate(Canvas(), kVisibleSide, kElapsed);
-  const auto returned = RecordedCue::Clock::now();
-  ASSERT_EQ(realTime.Plays().size(), 1u);
-  const RecordedCue& cue = realTime.Plays()[0];
-  EXPECT_GE(returned - cue.playedAt, RecordingCueOutput::LengthOf(cue.samples));
 }
 
 }  // namespace

@@ -1,24 +1,19 @@
 // The game's flow on the real window: opening, "Start", moves, the winning click, "End".
 #include <QFontInfo>
-#include <QMouseEvent>
+#include <QTest>
 
+#include "BoardPainter.h"
+#include "Celebration.h"
 #include "FormFixture.h"
-#include "PuzzleFixture.h"
 
 namespace tilemoor {
 namespace {
 
-using testing::FormFixture;
+using namespace tilemoor::testing;
 
-using GameFlow = FormFixture;
+class GameFlow : public FormFixture {};
 
-Grid RowOrder() {
-  Grid g;
-  for (int v = 1; v <= 16; ++v) g((v - 1) % 4 + 1, (v - 1) / 4 + 1) = v;
-  return g;
-}
-
-TEST_F(GameFlow, OpensOnTheColouredRowOrderWithTheOpeningCueAndIgnoresClicks) {
+TEST_F(GameFlow, OpensOnColouredRowOrder) {
   EXPECT_EQ(form->ClientWidth(), 396);
   EXPECT_EQ(form->ClientHeight(), 421);
   EXPECT_EQ(puzzle().Board, RowOrder());
@@ -31,14 +26,17 @@ TEST_F(GameFlow, OpensOnTheColouredRowOrderWithTheOpeningCueAndIgnoresClicks) {
   EXPECT_FALSE(HasInk(4, 4));
   ASSERT_EQ(CueNames(), std::vector<std::string>{"WINWAVE"});
   EXPECT_EQ(sound.Plays()[0].mode, SND_ASYNC);
+}
 
-  // The row order counts as solved now: every click is ignored, without sound.
+// The goals are loaded once the opening board is drawn: its row order counts as solved, and
+// every click is ignored, without sound.
+TEST_F(GameFlow, IgnoresClicksBeforeStart) {
   for (auto [c, r] : {std::pair{4, 3}, {3, 4}, {1, 4}, {4, 4}}) ClickCell(c, r);
   EXPECT_EQ(puzzle().Board, RowOrder());
   EXPECT_EQ(CueNames().size(), 1u);
 }
 
-TEST_F(GameFlow, StartPlaysItsCueFirstThenShufflesEnablesDrawsAndNotesTheTime) {
+TEST_F(GameFlow, StartRunsItsStepsInOrder) {
   // A completed game before: the board disabled and showing its goal.
   SetNearlySolved();
   GameRunning = true;
@@ -70,6 +68,43 @@ TEST_F(GameFlow, StartPlaysItsCueFirstThenShufflesEnablesDrawsAndNotesTheTime) {
   EXPECT_EQ(sound.Plays()[0].mode, SND_ASYNC);
 }
 
+// "Start" shuffles from the reset board's blank, wherever the last game left the blank: the
+// board it leaves is the one the same draws make of a fresh row order.
+TEST_F(GameFlow, StartShufflesFromTheResetBlank) {
+  form->Button1->click();
+  puzzle().Board = GridFromRows({{{16, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 1}}});
+  puzzle().IsSolved();  // the blank at (1, 1)
+
+  constexpr std::uint32_t kSeed = 99;
+  seeded.Seed(kSeed);
+  form->Button1->click();
+
+  ClockSeededRandom same;
+  same.Seed(kSeed);
+  Puzzle fresh(same, [] {});
+  fresh.LoadGoalPatterns();
+  fresh.ResetBoard();
+  fresh.IsSolved();
+  fresh.Shuffle();
+  EXPECT_EQ(puzzle().Board, fresh.Board);
+}
+
+// A shuffle that passes through a goal disables the board on the way; "Start" enables it once
+// the shuffle is over. Draws 2 2 3 3 walk the blank round the bottom-right 2 x 2 block from
+// (4, 4); three rounds give the row order back.
+TEST_F(GameFlow, StartEnablesTheBoardAfterTheShuffle) {
+  random.Script({2, 2, 3, 3, 2, 2, 3, 3, 2, 2, 3, 3});
+  form->Button1->click();
+  ASSERT_TRUE(random.UsedUp());
+  ASSERT_FALSE(puzzle().IsSolved());
+
+  EXPECT_TRUE(image().Enabled());
+  const Grid before = puzzle().Board;
+  const int col = puzzle().BlankCol() == 1 ? 2 : 1;
+  ClickCell(col, puzzle().BlankRow());
+  EXPECT_NE(puzzle().Board, before);
+}
+
 // Sets up a running game on a known board with the blank at (2, 2).
 class RunningGame : public FormFixture {
  protected:
@@ -84,7 +119,7 @@ class RunningGame : public FormFixture {
   }
 };
 
-TEST_F(RunningGame, AClickInTheBlanksRowOrColumnSlidesRedrawsAndPlaysTheMoveCue) {
+TEST_F(RunningGame, ClickSlidesTilesTowardTheBlank) {
   ClickCell(4, 2);  // two cells right of the blank: 7 and 8 slide left
   EXPECT_EQ(puzzle().Board(1, 2), 5);
   EXPECT_EQ(puzzle().Board(2, 2), 7);
@@ -96,7 +131,7 @@ TEST_F(RunningGame, AClickInTheBlanksRowOrColumnSlidesRedrawsAndPlaysTheMoveCue)
   EXPECT_EQ(sound.Plays()[0].mode, SND_ASYNC);
 }
 
-TEST_F(RunningGame, ClicksThatAreNotMovesChangeNothingAndPlayNothing) {
+TEST_F(RunningGame, NonMovesChangeNothing) {
   const Grid before = puzzle().Board;
   const QImage pictureBefore = picture().copy();
   for (auto [c, r] : {std::pair{2, 2}, {1, 1}, {3, 3}, {4, 4}, {1, 3}}) ClickCell(c, r);
@@ -105,7 +140,7 @@ TEST_F(RunningGame, ClicksThatAreNotMovesChangeNothingAndPlayNothing) {
   EXPECT_TRUE(sound.Plays().empty());
 }
 
-TEST_F(RunningGame, GapsCountForTheCellToTheirLeftAndAbove) {
+TEST_F(RunningGame, GapsBelongToTheCellLeftAndAbove) {
   // x 96..99 belongs to column 1, y 196..199 to row 2: the gap right of (1, 2) moves tile 5.
   ClickBoardAt({98, 198});
   EXPECT_EQ(puzzle().Board(1, 2), kBlank);
@@ -117,7 +152,7 @@ TEST_F(RunningGame, GapsCountForTheCellToTheirLeftAndAbove) {
   EXPECT_EQ(CueNames(), (std::vector<std::string>{"BLACKWAVE", "BLACKWAVE"}));
 }
 
-TEST_F(RunningGame, WithoutAPointerMovementAClickCountsAsTheTopLeftCell) {
+TEST_F(RunningGame, UnmovedPointerClicksTopLeftCell) {
   // No movement reported yet: the remembered position is (0, 0), which is cell (1, 1).
   ASSERT_EQ(MouseX, 0);
   ASSERT_EQ(MouseY, 0);
@@ -127,7 +162,7 @@ TEST_F(RunningGame, WithoutAPointerMovementAClickCountsAsTheTopLeftCell) {
   EXPECT_EQ(puzzle().Board(2, 1), 1);
 }
 
-TEST_F(RunningGame, PositionsOffTheBoardAreIgnored) {
+TEST_F(RunningGame, OffBoardPositionsAreIgnored) {
   const Grid before = puzzle().Board;
   for (auto [x, y] : {std::pair{-150, 150}, {150, -150}, {450, 150}, {150, 401}}) {
     form->Image1MouseMove(x, y);
@@ -137,7 +172,7 @@ TEST_F(RunningGame, PositionsOffTheBoardAreIgnored) {
   EXPECT_TRUE(sound.Plays().empty());
 }
 
-TEST_F(RunningGame, ADoubleClickCountsAsOneClick) {
+TEST_F(RunningGame, DoubleClickIsOneClick) {
   int clicks = 0;
   image().OnClick = [&, handler = image().OnClick] {
     ++clicks;
@@ -145,14 +180,7 @@ TEST_F(RunningGame, ADoubleClickCountsAsOneClick) {
   };
   const QPoint at = CellCentre(2, 4);
   MovePointer(at);
-  // The events a double click brings: press, release, press, double click, release.
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
-                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-    const bool down = type != QEvent::MouseButtonRelease;
-    QMouseEvent event(type, at, image().mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&image(), &event);
-  }
+  DoubleClick(&image(), at);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(puzzle().Board(2, 2), 10);
   EXPECT_EQ(puzzle().Board(2, 3), 14);
@@ -160,7 +188,7 @@ TEST_F(RunningGame, ADoubleClickCountsAsOneClick) {
   EXPECT_EQ(CueNames(), std::vector<std::string>{"BLACKWAVE"});
 }
 
-TEST_F(RunningGame, APressMovedOffTheBoardBeforeReleaseIsNoClick) {
+TEST_F(RunningGame, PressReleasedAwayIsNoClick) {
   const Grid before = puzzle().Board;
   MovePointer(CellCentre(2, 4));
   QTest::mousePress(&image(), Qt::LeftButton, Qt::NoModifier, CellCentre(2, 4));
@@ -169,7 +197,7 @@ TEST_F(RunningGame, APressMovedOffTheBoardBeforeReleaseIsNoClick) {
   EXPECT_TRUE(sound.Plays().empty());
 }
 
-TEST_F(FormFixture, TheWinningClickRunsTheCompletionInOrder) {
+TEST_F(GameFlow, WinningClickCompletesInOrder) {
   clock.Queue(0.25, std::chrono::milliseconds(10'000));
   form->Button1->click();
   SetNearlySolved();
@@ -206,13 +234,56 @@ TEST_F(FormFixture, TheWinningClickRunsTheCompletionInOrder) {
   EXPECT_EQ(ElapsedBetween(StartTime, EndTime), std::chrono::seconds(83));
 }
 
-TEST_F(FormFixture, ACompletedBoardTakesNoClicksShowsTheArrowAndStartMakesItPlayableAgain) {
+// The time shown is the game's, from "Start" to the winning click. Read from the picture: where
+// the celebrations of two times differ, the window shows the one of its game's time.
+TEST_F(GameFlow, CelebrationShowsTheGamesTime) {
+  clock.Queue(0.25, std::chrono::milliseconds(10'000));
   form->Button1->click();
   SetNearlySolved();
+  clock.Queue(0.25 + 83.0 / 86400, std::chrono::milliseconds(93'000));
   ClickCell(4, 4);
-  ASSERT_FALSE(image().Enabled());
+  ASSERT_EQ(puzzle().Board, RowOrder());
+
+  const auto celebrated = [](const std::string& time) {
+    PuzzleFixture won;
+    won.puzzle.LoadGoalPatterns();
+    won.puzzle.Board = RowOrder();
+    TBitmap drawn(kBoardPictureSide, kBoardPictureSide);
+    BoardPainter(won.puzzle, CanvasOf(drawn)).RedrawBoard();
+    RecordingCueOutput silent;
+    CuePlayer player(silent);
+    Celebration(player, [] { return 396; }).Celebrate(drawn.Canvas(), 396, time);
+    return drawn.Image().copy();
+  };
+  const QImage right = celebrated("0:01:23"), wrong = celebrated("0:00:00");
+  int telling = 0, shown = 0;
+  for (int y = 0; y < kBoardPictureSide; ++y)
+    for (int x = 0; x < kBoardPictureSide; ++x) {
+      if (right.pixel(x, y) == wrong.pixel(x, y)) continue;
+      ++telling;
+      shown += picture().pixel(x, y) == right.pixel(x, y);
+    }
+  // A shown time of 0:00:00 would match at almost none of them. A handful of edge pixels, where
+  // the time line crosses the antialiased congratulation, may differ by a shade.
+  ASSERT_GT(telling, 100);
+  EXPECT_GT(shown, telling * 9 / 10) << shown << " of " << telling << " pixels show the game's time";
+}
+
+// Once won, the board takes no clicks and no movements, and shows the arrow.
+class CompletedGame : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    form->Button1->click();
+    SetNearlySolved();
+    ClickCell(4, 4);
+    ASSERT_FALSE(image().Enabled());
+    sound.Clear();
+  }
+};
+
+TEST_F(CompletedGame, TakesNoClicks) {
   EXPECT_EQ(image().cursor().shape(), Qt::ArrowCursor);
-  sound.Clear();
   const QImage celebrated = picture().copy();
 
   MouseX = MouseY = 0;
@@ -222,7 +293,9 @@ TEST_F(FormFixture, ACompletedBoardTakesNoClicksShowsTheArrowAndStartMakesItPlay
   EXPECT_EQ(puzzle().Board, RowOrder());
   EXPECT_EQ(picture(), celebrated);
   EXPECT_TRUE(sound.Plays().empty());
+}
 
+TEST_F(CompletedGame, StartMakesItPlayable) {
   form->Button1->click();
   EXPECT_TRUE(image().Enabled());
   EXPECT_EQ(image().cursor().shape(), Qt::PointingHandCursor);
@@ -231,7 +304,7 @@ TEST_F(FormFixture, ACompletedBoardTakesNoClicksShowsTheArrowAndStartMakesItPlay
   EXPECT_EQ(PixelAt(76, 198), kBoardBackgroundColor);
 }
 
-TEST_F(FormFixture, StartDuringAGameDropsItWithoutACelebrationAndRestartsTheClock) {
+TEST_F(GameFlow, StartDuringAGameStartsAfresh) {
   clock.Queue(0.1, std::chrono::milliseconds(1000));
   clock.Queue(0.2, std::chrono::milliseconds(9000));
   form->Button1->click();
@@ -244,7 +317,7 @@ TEST_F(FormFixture, StartDuringAGameDropsItWithoutACelebrationAndRestartsTheCloc
   EXPECT_EQ(CueNames(), (std::vector<std::string>{"WINWAVE", "M2WAVE", "M2WAVE"}));
 }
 
-TEST_F(FormFixture, EndPlaysItsCueToTheEndThenClosesTheWindow) {
+TEST_F(GameFlow, EndPlaysItsCueThenCloses) {
   bool visibleWhileCuePlayed = false;
   sound.OnPlay([&](const RecordedCue&) { visibleWhileCuePlayed = form->isVisible(); });
   sound.Clear();
@@ -255,7 +328,8 @@ TEST_F(FormFixture, EndPlaysItsCueToTheEndThenClosesTheWindow) {
   EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(FormFixture, KeyboardFocusStartsOnStartTabMovesItAndEnterOrSpacePress) {
+// Focus starts on "Start", Tab and Shift+Tab move it, Enter and Space press; the board takes none.
+TEST_F(GameFlow, KeyboardWorksTheButtonsOnly) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   EXPECT_EQ(QApplication::focusWidget(), form->Button1);
@@ -284,7 +358,7 @@ TEST_F(FormFixture, KeyboardFocusStartsOnStartTabMovesItAndEnterOrSpacePress) {
   EXPECT_EQ(image().focusPolicy(), Qt::NoFocus);
 }
 
-TEST_F(FormFixture, TheWindowIsBorderlessFixedAndLaidOutAsDescribed) {
+TEST_F(GameFlow, WindowLayout) {
   EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
   EXPECT_EQ(form->windowTitle(), "Tilemoor");

@@ -5,8 +5,9 @@
 // cues must agree with the game's rules.
 //
 // TILEMOOR_SOAK_EVENTS sets how many events are played (default below), TILEMOOR_SOAK_SEED the
-// seed of the event mix (default: a fresh one; a failure names it). The game shuffles with its own
-// clock-seeded source, so a seed replays the mix, not every board.
+// seed: a number, or "random" for a fresh one. Unset, the seed is a fixed one, so that CI plays
+// the same game every run. The seed drives both the event mix and the game's shuffles, so it
+// replays a run whole; the run prints it, and a failure names it.
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -21,6 +22,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "BuiltInCues.h"
@@ -30,6 +33,7 @@ namespace tilemoor {
 namespace {
 
 constexpr int kDefaultEvents = 10000;
+constexpr std::uint32_t kDefaultSeed = 1;
 
 enum class GameState { Opening, Playing, Completed };
 
@@ -86,6 +90,13 @@ int SettingFromEnvironment(const char* name, int fallback) {
   return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
+std::uint32_t SeedFromEnvironment() {
+  const char* text = std::getenv("TILEMOOR_SOAK_SEED");
+  if (text == nullptr || *text == '\0') return kDefaultSeed;
+  if (std::string_view(text) == "random") return std::random_device{}();
+  return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
 // What the test knows before an event, to judge what the event did.
 struct Before {
   Grid board;
@@ -98,8 +109,12 @@ struct Before {
 
 class Soak : public testing::FormFixture {
  protected:
-  Soak() : seed_(static_cast<std::uint32_t>(SettingFromEnvironment("TILEMOOR_SOAK_SEED", std::random_device{}()))),
-           rng_(seed_) {}
+  Soak() : seed_(SeedFromEnvironment()), rng_(seed_) {}
+
+  void SetUp() override {
+    FormFixture::SetUp();
+    seeded.Seed(seed_);  // the game's shuffles replay with the seed too
+  }
 
   int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
   bool OneIn(int n) { return Uniform(1, n) == 1; }
@@ -134,13 +149,6 @@ class Soak : public testing::FormFixture {
     return OneIn(3) ? Uniform(0, 399) : kWild[static_cast<std::size_t>(Uniform(0, static_cast<int>(kWild.size()) - 1))];
   }
 
-  void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
-    const bool down = type != QEvent::MouseButtonRelease;
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-  }
-
   void PressStart() {
     started_ = true;
     clock.Queue(NextReading(), std::chrono::milliseconds(0));
@@ -156,10 +164,7 @@ class Soak : public testing::FormFixture {
   // Puts the running game one slide (of one to three tiles) from a random goal; returns the cell
   // whose click wins, the goal's blank.
   QPoint SetOneSlideFromAGoal(const Grid& goal) {
-    int goalCol = 0, goalRow = 0;
-    for (int c = 1; c <= 4; ++c)
-      for (int r = 1; r <= 4; ++r)
-        if (goal(c, r) == kBlank) goalCol = c, goalRow = r;
+    const auto [goalCol, goalRow] = testing::BlankOf(goal);
     int col = goalCol, row = goalRow;
     while (col == goalCol && row == goalRow) {
       if (OneIn(2)) col = Uniform(1, 4); else row = Uniform(1, 4);
@@ -188,9 +193,11 @@ class Soak : public testing::FormFixture {
         const TileNumber v = puzzle().Board(c, r);
         if (v < 1 || v > 16 || seen[static_cast<std::size_t>(v)]++ != 0) return "the board is no permutation of 1..16";
       }
-    Puzzle probe = puzzle();  // the game's own state stays as the game left it
+    // Every event ends in a solved test, so the game's own blank cell is up to date at rest.
+    if (std::pair{puzzle().BlankCol(), puzzle().BlankRow()} != testing::BlankOf(puzzle().Board))
+      return "BlankCol/BlankRow miss the blank";
+    Puzzle probe = puzzle();  // the solved test on a copy, so that the check changes nothing
     const bool solved = probe.IsSolved();
-    if (probe.Board(probe.BlankCol(), probe.BlankRow()) != kBlank) return "BlankCol/BlankRow miss the blank";
 
     const GameState state = StateOf();
     if (state == GameState::Playing && (!image().Enabled() || solved)) return "playing, yet disabled or solved";
@@ -275,9 +282,7 @@ class Soak : public testing::FormFixture {
       case Event::DoubleClick: {
         const QPoint at = NextPoint();
         MovePointer(at);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
-                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
-          SendMouse(&image(), type, at);
+        testing::DoubleClick(&image(), at);
         return BrokenBoardEventRule(before);
       }
       case Event::PressReleasedAway: {
@@ -338,8 +343,9 @@ class Soak : public testing::FormFixture {
   std::map<Event, int> played_;
 };
 
-TEST_F(Soak, EveryEventKeepsTheBoardTheStateAndTheCuesWithinTheRules) {
+TEST_F(Soak, EveryEventKeepsTheRules) {
   const int events = SettingFromEnvironment("TILEMOOR_SOAK_EVENTS", kDefaultEvents);
+  std::cout << "Soak: TILEMOOR_SOAK_SEED=" << seed_ << std::endl;
   ASSERT_EQ(BrokenRule(), "") << "at the opening";
   for (int i = 0; i < events; ++i) {
     const Event event = NextEvent();

@@ -2,17 +2,45 @@
 
 // Reading a painted picture back: where the ink lies and what colour it has.
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QRect>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 
+#include "Bitmap.h"
 #include "Canvas.h"
 #include "Colors.h"
 
 namespace tilemoor::testing {
+
+// The colour a test picture starts out in: nothing the game draws has it.
+inline constexpr TColor kPaper = 0x203040;
+
+// Covers the whole picture with paper, pen and brush alike; returns the picture's area.
+inline QRect CoverWithPaper(TBitmap& picture) {
+  TCanvas& canvas = picture.Canvas();
+  canvas.Pen.Color = kPaper;
+  canvas.Brush.SetColor(kPaper);
+  canvas.Rectangle(0, 0, picture.Width(), picture.Height());
+  return QRect(0, 0, picture.Width(), picture.Height());
+}
+
+// A picture covered in paper, with its canvas at hand: the start of a drawing test.
+struct PaperPicture {
+  PaperPicture(int width, int height) : picture(width, height), canvas(picture.Canvas()) { Clear(); }
+  // Back to bare paper.
+  void Clear() { CoverWithPaper(picture); }
+  QRect WholePicture() const { return QRect(0, 0, picture.Width(), picture.Height()); }
+
+  TBitmap picture;
+  TCanvas& canvas;
+};
 
 // The smallest box (inclusive edges) holding every pixel of `area` that is not `paper`;
 // isNull() when there is none.
@@ -54,6 +82,13 @@ inline std::string FirstDifference(const TCanvas& canvas, const QRect& area,
     }
   }
   return {};
+}
+
+// Leaves a copy of `image` at `file` for people to look at. No test depends on it: a picture
+// that cannot be saved is only reported.
+inline void SaveToLookAt(const QImage& image, const QString& file) {
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  if (!image.save(file)) std::cerr << "could not save " << file.toStdString() << "\n";
 }
 
 // True when `pixel` is `ink` blended over black, as antialiased text on a black square is: the
