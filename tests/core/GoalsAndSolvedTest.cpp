@@ -12,7 +12,7 @@ constexpr Rows kSpiral = {{{1, 2, 3, 4}, {12, 13, 14, 5}, {11, 16, 15, 6}, {10, 
 constexpr Rows kDiagonal = {{{7, 11, 14, 16}, {4, 8, 12, 15}, {2, 5, 9, 13}, {1, 3, 6, 10}}};
 constexpr Rows kReversed = {{{16, 15, 14, 13}, {12, 11, 10, 9}, {8, 7, 6, 5}, {4, 3, 2, 1}}};
 
-TEST(GoalPatterns, AreZeroUntilLoadedThenMatchTheFourArrangements) {
+TEST(GoalPatterns, LoadTheFourArrangements) {
   PuzzleFixture f;
   for (const Grid& g : f.puzzle.GoalPatterns()) EXPECT_EQ(g, Grid{});
 
@@ -28,7 +28,7 @@ TEST(GoalPatterns, AreZeroUntilLoadedThenMatchTheFourArrangements) {
   EXPECT_EQ(goals[GoalReversed](4, 4), 1);
 }
 
-TEST(ResetBoard, LaysOutRowOrderAndLeavesTheBlankCellAlone) {
+TEST(ResetBoard, LaysOutRowOrder) {
   PuzzleFixture f;
   f.SetRows(kSpiral);
   ASSERT_FALSE(f.puzzle.IsSolved());  // goals not loaded; relocates the blank to (2, 3)
@@ -45,7 +45,7 @@ TEST(ResetBoard, LaysOutRowOrderAndLeavesTheBlankCellAlone) {
   EXPECT_EQ(f.puzzle.BlankRow(), 4);
 }
 
-TEST(IsSolved, StartsZeroFilledAndCountsNothingAsSolvedBeforeTheGoalsAreLoaded) {
+TEST(IsSolved, NothingIsSolvedBeforeGoalsLoad) {
   PuzzleFixture f;
   EXPECT_EQ(f.puzzle.Board, Grid{});
   EXPECT_EQ(f.puzzle.BlankCol(), 0);

@@ -27,7 +27,7 @@ class TracingRandom final : public RandomSource {
 };
 
 // Stops the shuffle with an exception once the scripted draws run out, after recording them.
-TEST(Shuffle, FollowsTheScriptedDrawsAndDiscardsTheBlanksOwnRowOrColumn) {
+TEST(Shuffle, SkipsTheBlanksOwnRowOrColumn) {
   ScriptedRandom script{0, 0, 3, 0, 1, 2, 1, 0};
   const Puzzle* watched = nullptr;
   TracingRandom tracing(script, watched);
@@ -53,7 +53,7 @@ bool IsPermutationOf1To16(const Grid& g) {
   return true;
 }
 
-TEST(Shuffle, OverManySeedsLeavesAnUnsolvedPermutationWithTheBlankCurrent) {
+TEST(Shuffle, LeavesAnUnsolvedPermutation) {
   for (std::uint32_t seed = 0; seed < 500; ++seed) {
     ClockSeededRandom random;
     random.Seed(seed);
@@ -93,7 +93,7 @@ std::vector<std::int32_t> Repeated(std::vector<std::int32_t> unit, int times) {
   return out;
 }
 
-TEST(Shuffle, RunsAnotherPassFromTheCurrentBoardWhenAPassEndsSolved) {
+TEST(Shuffle, RunsAnotherPassWhenSolved) {
   // From (4, 4), draws 2 2 3 3 walk the blank round the bottom-right 2 x 2 block: three tiles
   // turn, and three turns give the row order back. Draws 1 2 3 3 walk it round the 2 x 3 block
   // above: five tiles turn, five turns give it back. 45 + 5 turns make one pass of 100 cycles

@@ -25,7 +25,7 @@ struct SolvedRowOrder : PuzzleFixture {
   }
 };
 
-TEST(CanSlide, AcceptsOnlyCellsInTheBlanksRowOrColumnOtherThanTheBlank) {
+TEST(CanSlide, AcceptsTheBlanksRowAndColumn) {
   PuzzleFixture f;
   f.SetRows({{{1, 2, 3, 4}, {5, 16, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 6}}});
   f.puzzle.IsSolved();
@@ -42,7 +42,7 @@ TEST(CanSlide, AcceptsOnlyCellsInTheBlanksRowOrColumnOtherThanTheBlank) {
   }
 }
 
-TEST(SlideTiles, WorkedExamplesFromRowOrder) {
+TEST(SlideTiles, WorkedExamples) {
   struct Case {
     const char* name;
     std::vector<std::pair<int, int>> targets;
@@ -69,7 +69,7 @@ TEST(SlideTiles, WorkedExamplesFromRowOrder) {
   }
 }
 
-TEST(SlideTiles, ThreeTileSlideMovesEachTileOneCellAndLeavesTheRestAlone) {
+TEST(SlideTiles, ThreeTileSlideMovesEachOneCell) {
   SolvedRowOrder f;
   const Grid before = f.puzzle.Board;
   f.puzzle.SlideTiles(1, 4, 4, 4);
@@ -78,7 +78,7 @@ TEST(SlideTiles, ThreeTileSlideMovesEachTileOneCellAndLeavesTheRestAlone) {
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(f.puzzle.Board(c, r), before(c, r));
 }
 
-TEST(SlideTiles, DisablesBoardInputExactlyWhenASlideLandsOnAGoal) {
+TEST(SlideTiles, DisablesInputOnAGoal) {
   SolvedRowOrder f;
   f.puzzle.SlideTiles(4, 1, 4, 4);
   EXPECT_EQ(f.disableCalls, 0);
@@ -87,7 +87,7 @@ TEST(SlideTiles, DisablesBoardInputExactlyWhenASlideLandsOnAGoal) {
   EXPECT_EQ(f.puzzle.Board, f.puzzle.GoalPatterns()[GoalRowOrder]);
 }
 
-TEST(SlideTiles, TargetOnTheBlankChangesNothingButStillRunsTheSolvedTest) {
+TEST(SlideTiles, TargetOnTheBlankChangesNothing) {
   SolvedRowOrder f;
   const Grid before = f.puzzle.Board;
   f.puzzle.SlideTiles(4, 4, 4, 4);
