@@ -82,4 +82,13 @@ void FormFixture::SetNearlySolved() {
   form->Action1Execute();
 }
 
+void FormFixture::StartKnownGame() {
+  form->Button1->click();
+  puzzle().ResetBoard();
+  std::swap(puzzle().Board(2, 2), puzzle().Board(4, 4));
+  puzzle().IsSolved();
+  form->Action1Execute();
+  sound.Clear();
+}
+
 }  // namespace tilemoor::testing

@@ -80,6 +80,9 @@ class FormFixture : public ::testing::Test {
 
   // Puts the running game one move from row order: tile 12 below the blank at (4, 3).
   void SetNearlySolved();
+  // Starts a game on a known board, drawn, with no cue recorded yet: row order with 6 and the
+  // blank changing places, so that the blank is at (2, 2) and 6 at (4, 4).
+  void StartKnownGame();
 
   RecordingCueOutput sound;
   ScriptedClock clock;

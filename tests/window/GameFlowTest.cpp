@@ -110,12 +110,7 @@ class RunningGame : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    form->Button1->click();
-    puzzle().ResetBoard();
-    std::swap(puzzle().Board(2, 2), puzzle().Board(4, 4));  // 6 and the blank change places
-    puzzle().IsSolved();
-    form->Action1Execute();
-    sound.Clear();
+    StartKnownGame();
   }
 };
 

@@ -32,16 +32,6 @@ class ScreenReader : public FormFixture {
       for (int c = 1; c <= 4; ++c) EXPECT_EQ(NameOf(c, r), Expected(c, r, blank)) << c << ", " << r;
   }
 
-  // Starts a game on a known board: the blank at (2, 2), with 6 at (4, 4).
-  void StartKnownGame() {
-    form->Button1->click();
-    puzzle().ResetBoard();
-    std::swap(puzzle().Board(2, 2), puzzle().Board(4, 4));
-    puzzle().IsSolved();
-    form->Action1Execute();
-    sound.Clear();
-  }
-
   // Counts the drawing operations on the board picture from now on.
   int& CountPictureChanges() {
     auto& bitmap = const_cast<TBitmap&>(*image().Picture());
@@ -54,7 +44,7 @@ class ScreenReader : public FormFixture {
   int pictureChanges = 0;
 };
 
-TEST_F(ScreenReader, TheWindowIsAFrameWithTheButtonsTheVersionLineAndTheBoardTable) {
+TEST_F(ScreenReader, WindowIsAFrameWithBoardTable) {
   QAccessibleInterface* window = Window();
   EXPECT_EQ(window->role(), QAccessible::Window);
   EXPECT_EQ(window->text(QAccessible::Name), "Tilemoor");
@@ -76,7 +66,7 @@ TEST_F(ScreenReader, TheWindowIsAFrameWithTheButtonsTheVersionLineAndTheBoardTab
   EXPECT_EQ(board->rect(), QRect(image().mapToGlobal(QPoint(0, 0)), QSize(396, 396)));
 }
 
-TEST_F(ScreenReader, EachCellSitsOnItsSquareAndIsTheTablesCellAtItsRowAndColumn) {
+TEST_F(ScreenReader, CellsSitOnTheirSquares) {
   QAccessibleInterface* board = Board();
   for (int r = 1; r <= 4; ++r) {
     for (int c = 1; c <= 4; ++c) {
@@ -101,7 +91,7 @@ TEST_F(ScreenReader, EachCellSitsOnItsSquareAndIsTheTablesCellAtItsRowAndColumn)
   EXPECT_EQ(board->childAt(gap.x(), gap.y()), nullptr);
 }
 
-TEST_F(ScreenReader, CellsAndDescriptionFollowTheGameFromOpeningToCompletion) {
+TEST_F(ScreenReader, CellsFollowTheGame) {
   // Opening: the ordered board, drawn without the marker.
   ExpectCellsNameTheBoard();
   EXPECT_EQ(NameOf(4, 4), "blank, row 4, column 4");
@@ -129,7 +119,7 @@ TEST_F(ScreenReader, CellsAndDescriptionFollowTheGameFromOpeningToCompletion) {
   EXPECT_TRUE(Description().startsWith("Playing"));
 }
 
-TEST_F(ScreenReader, PressingACellIsAPointerMoveToItsCentreThenAClick) {
+TEST_F(ScreenReader, PressingACellClicksIt) {
   StartKnownGame();
   // The pointer was last reported over (2, 1), itself a movable cell: had the click come before
   // the move, tile 2 would slide instead.
@@ -146,7 +136,7 @@ TEST_F(ScreenReader, PressingACellIsAPointerMoveToItsCentreThenAClick) {
   ExpectCellsNameTheBoard();
 }
 
-TEST_F(ScreenReader, PressesThatAClickWouldIgnoreChangeNothingAndPlayNothing) {
+TEST_F(ScreenReader, IgnoredPressesChangeNothing) {
   struct Case {
     const char* what;
     std::function<void()> setUp;
@@ -190,7 +180,7 @@ TEST_F(ScreenReader, PressesThatAClickWouldIgnoreChangeNothingAndPlayNothing) {
   }
 }
 
-TEST_F(ScreenReader, ReadingAndAnnouncingTheBoardDrawNothing) {
+TEST_F(ScreenReader, ReadingDrawsNothing) {
   StartKnownGame();
   int& changes = CountPictureChanges();
   Press(4, 2);
