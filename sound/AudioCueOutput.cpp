@@ -38,9 +38,10 @@ void ReportNoSound(std::string reason) {
 }  // namespace
 
 struct AudioCueOutput::Shared {
-  explicit Shared(std::unique_ptr<AudioBackend> b) : backend(std::move(b)) {}
+  Shared(std::unique_ptr<AudioBackend> b, Clock::duration cap) : backend(std::move(b)), waitCap(cap) {}
 
   std::unique_ptr<AudioBackend> backend;  // used by the sound thread only
+  const Clock::duration waitCap;
 
   std::mutex mutex;  // never held across a device call
   std::condition_variable wake;   // to the sound thread: a new cue, or stop
@@ -51,6 +52,7 @@ struct AudioCueOutput::Shared {
   bool stopping = false;
   bool ended = false;
   std::atomic<bool> deviceOpen{false};
+  std::atomic<bool> lastHeardWhole{false};
 
   // The sound thread's loop: it owns the device, and lets go of the mutex around every call on it.
   void Run() {
@@ -74,7 +76,8 @@ struct AudioCueOutput::Shared {
       deviceOpen = false;
       lock.lock();
     };
-    const auto giveUp = [&] {
+    const auto giveUp = [&](bool heardWhole = false) {
+      lastHeardWhole = heardWhole;
       finished = current;
       quietSince = Clock::now();
       heard.notify_all();
@@ -132,9 +135,10 @@ struct AudioCueOutput::Shared {
       if (!pending) continue;
       const Clock::time_point now = Clock::now();
       heardBy = std::min(heardBy, now + std::chrono::duration_cast<Clock::duration>(*pending));
-      const bool overdue = now >= startedAt + LengthOf(samples.size()) + kWaitCap;
-      if (now + kHeardWithin >= heardBy || overdue) {
-        giveUp();
+      const bool overdue = now >= startedAt + LengthOf(samples.size()) + waitCap;
+      const bool heardWhole = now + kHeardWithin >= heardBy;
+      if (heardWhole || overdue) {
+        giveUp(heardWhole && !overdue);
       } else if (requested == current && !stopping) {
         wake.wait_for(lock, std::min<Clock::duration>(heardBy - now, kPollAtMost));
       }
@@ -147,8 +151,8 @@ struct AudioCueOutput::Shared {
   }
 };
 
-AudioCueOutput::AudioCueOutput(std::unique_ptr<AudioBackend> backend)
-    : shared_(std::make_shared<Shared>(std::move(backend))) {
+AudioCueOutput::AudioCueOutput(std::unique_ptr<AudioBackend> backend, std::chrono::milliseconds waitCap)
+    : shared_(std::make_shared<Shared>(std::move(backend), waitCap)) {
   // The thread keeps the shared state alive on its own, should it outlive this object.
   thread_ = std::thread([shared = shared_] { shared->Run(); });
 }
@@ -179,10 +183,12 @@ void AudioCueOutput::Play(const Cue& cue) {
 void AudioCueOutput::WaitUntilDone() {
   std::unique_lock lock(shared_->mutex);
   const std::uint64_t cue = shared_->requested;
-  const Clock::time_point latest = Clock::now() + LengthOf(shared_->wanted.size()) + kWaitCap;
+  const Clock::time_point latest = Clock::now() + LengthOf(shared_->wanted.size()) + shared_->waitCap;
   shared_->heard.wait_until(lock, latest, [&] { return shared_->finished >= cue || shared_->ended; });
 }
 
 bool AudioCueOutput::DeviceOpen() const { return shared_->deviceOpen; }
+
+bool AudioCueOutput::LastCueHeardWhole() const { return shared_->lastHeardWhole; }
 
 }  // namespace tilemoor

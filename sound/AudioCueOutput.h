@@ -33,7 +33,9 @@ class AudioCueOutput : public CueOutput {
   // sound library for longer is left behind, to end with the process.
   static constexpr std::chrono::milliseconds kClosePatience{300};
 
-  explicit AudioCueOutput(std::unique_ptr<AudioBackend> backend = SystemAudioBackend());
+  // `waitCap` stands in for kWaitCap; tests that must tell "heard" from "given up" lengthen it.
+  explicit AudioCueOutput(std::unique_ptr<AudioBackend> backend = SystemAudioBackend(),
+                          std::chrono::milliseconds waitCap = kWaitCap);
   ~AudioCueOutput() override;
   AudioCueOutput(const AudioCueOutput&) = delete;
   AudioCueOutput& operator=(const AudioCueOutput&) = delete;
@@ -43,6 +45,9 @@ class AudioCueOutput : public CueOutput {
 
   // Whether the device is open right now; for tests.
   bool DeviceOpen() const;
+  // Whether the latest cue to finish ended because the device said it had been heard to its end
+  // before the cap (not cut off, skipped, lost with the device, or given up at the cap); for tests.
+  bool LastCueHeardWhole() const;
 
  private:
   struct Shared;  // what the caller and the sound thread share, kept alive by both

@@ -29,10 +29,12 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::nanoseconds;
 
 constexpr std::uint8_t kSilence = 0x80;
-// What a device holds ahead of the listener: enough to ride out a busy moment of the machine,
-// little enough that a cut-off is heard at once.
-constexpr std::uint32_t kBufferSamples = 800;  // 100 ms
-constexpr unsigned kBufferMicroseconds = 100'000;
+// What a device holds ahead of the listener: enough to ride out a busy moment of the machine (on
+// two cores loaded ten deep the sound thread and the server were seen to stall for over 100 ms at
+// start-up, and the opening cue was heard with a gap). A cut-off is still heard at once: the
+// device drops what it holds (a flush) before the next cue.
+constexpr std::uint32_t kBufferSamples = 2000;  // 250 ms
+constexpr unsigned kBufferMicroseconds = 250'000;
 
 nanoseconds SamplesToTime(std::int64_t samples) { return nanoseconds(samples * 1'000'000'000 / kCueSampleRate); }
 
@@ -87,7 +89,7 @@ class PulseDevice : public AudioDevice {
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = kBufferSamples;
-    buffer.prebuf = kBufferSamples / 10;  // start as soon as a cue's first samples are there
+    buffer.prebuf = kBufferSamples / 25;  // start as soon as a cue's first samples are there
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;

@@ -1,0 +1,79 @@
+// The PulseAudio device against a real server: a private daemon started by tests/e2e/pulse.sh
+// (CTest runs this program under it; without PULSE_SERVER set the tests skip). The game opens
+// the device again after every quiet while, so over a long evening it opens it hundreds of
+// times: in the sanitizer tree LeakSanitizer checks at exit that those re-opens leave nothing
+// behind.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "AudioDevice.h"
+#include "BuiltInCues.h"
+
+namespace tilemoor {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// This process's resident set, in KiB.
+long ResidentKib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+class PulseAudioServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "no private server; run under tests/e2e/pulse.sh";
+    setenv("TILEMOOR_AUDIO", "pulse", 1);
+    backend_ = SystemAudioBackend();
+  }
+
+  // Opens the device, plays `cue` on it until the server says it has been heard, and closes it.
+  ::testing::AssertionResult PlayOnAFreshDevice(std::span<const std::uint8_t> cue) {
+    std::string whyNot;
+    std::unique_ptr<AudioDevice> device = backend_->Open(whyNot);
+    if (!device) return ::testing::AssertionFailure() << "not opened: " << whyNot;
+    if (!device->Write(cue)) return ::testing::AssertionFailure() << "the write failed";
+    // A server that has played everything may go on reporting a small latency of its own, so
+    // the earliest "heard by" counts, as in the sound output.
+    std::optional<Clock::time_point> heardBy;
+    const Clock::time_point giveUpAt = Clock::now() + 5s;
+    while (true) {
+      const std::optional<std::chrono::nanoseconds> pending = device->Pending();
+      if (!pending) return ::testing::AssertionFailure() << "the device was lost while playing";
+      const Clock::time_point now = Clock::now();
+      heardBy = std::min(heardBy.value_or(Clock::time_point::max()),
+                         now + std::chrono::duration_cast<Clock::duration>(*pending));
+      if (now >= *heardBy) break;
+      if (now >= giveUpAt) return ::testing::AssertionFailure() << "not played out within 5 s";
+      std::this_thread::sleep_for(std::min<Clock::duration>(*heardBy - now, 20ms));
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  std::unique_ptr<AudioBackend> backend_;
+};
+
+TEST_F(PulseAudioServer, DeviceOpensPlaysAndClosesAHundredTimes) {
+  const std::span<const std::uint8_t> cue = FindBuiltInCue("whitewave")->samples;  // 61 ms
+  ASSERT_TRUE(PlayOnAFreshDevice(cue)) << "the first time";  // loads the library
+  const long residentBefore = ResidentKib();
+  for (int time = 2; time <= 100; ++time) ASSERT_TRUE(PlayOnAFreshDevice(cue)) << "time " << time;
+  const long growth = ResidentKib() - residentBefore;
+  std::printf("resident set grew by %ld KiB over 99 re-opens\n", growth);
+  RecordProperty("resident_growth_kib", static_cast<int>(growth));
+}
+
+}  // namespace
+}  // namespace tilemoor
