@@ -35,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 // Where a test asks whether a cue ended because it was heard, a cap this long keeps a busy
 // machine from passing for one that gave up: "heard" then cannot come from reaching the cap.
 constexpr auto kPatientCap = std::chrono::milliseconds(10s);
+// The output takes a cue as heard once the device says it will be within a millisecond.
+constexpr auto kHeardWithin = 1ms;
 
 std::span<const std::uint8_t> SamplesOf(std::string_view name) {
   const std::optional<Cue> cue = FindBuiltInCue(name);
@@ -137,7 +139,7 @@ TEST_F(DiskCapture, SyncCallReturnsWhenTheCueHasPlayed) {
   const auto start = Clock::now();
   player_->PlaySoundResource("m0wave", SND_SYNC);  // 1672 samples: 209 ms
   const auto took = Clock::now() - start;
-  EXPECT_GE(took, 209ms);
+  EXPECT_GE(took, 209ms - kHeardWithin);
   EXPECT_TRUE(ExactlyTheCue(testing::ReadBytes(path_), SamplesOf("m0wave"))) << "returned before it was heard";
   EXPECT_TRUE(output_->LastCueHeardWhole());
   EXPECT_TRUE(ExactlyTheCue(Capture(), SamplesOf("m0wave")));
@@ -198,7 +200,7 @@ TEST(AudioCueOutput, PlaysTheGamesCuesIntoNothingQuietly) {
     EXPECT_TRUE(output.LastCueHeardWhole());
   }
   EXPECT_EQ(stderrCapture.Text(), "");
-  EXPECT_GE(took, 270ms) << "the two sync cues, 61 ms and 209 ms";
+  EXPECT_GE(took, 270ms - 2 * kHeardWithin) << "the two sync cues, 61 ms and 209 ms";
 }
 
 TEST(AudioCueOutput, PlaysCuesWithoutAllocating) {
@@ -228,7 +230,7 @@ TEST(AudioCueOutput, ClosesTheDeviceWhenQuietAndReopensItForTheNextCue) {
   player.PlaySoundResource("m0wave", SND_SYNC);
   const auto took = Clock::now() - start;
   EXPECT_TRUE(output.DeviceOpen());
-  EXPECT_GE(took, 209ms);
+  EXPECT_GE(took, 209ms - kHeardWithin);
   EXPECT_TRUE(output.LastCueHeardWhole());
 }
 
@@ -400,7 +402,7 @@ TEST(AudioCueOutputDevice, SyncCueWaitsUntilTheDeviceHasPlayedItOut) {
   AudioCueOutput output(std::move(backend), kPatientCap);
   CuePlayer player(output);
   const auto took = Timed([&] { player.PlaySoundResource("whitewave", SND_SYNC); });  // 61 ms
-  EXPECT_GE(took, 61ms + 150ms);
+  EXPECT_GE(took, 61ms + 150ms - kHeardWithin);
   EXPECT_TRUE(output.LastCueHeardWhole()) << "gave up at the cap";
 }
 
