@@ -2,36 +2,86 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMutex>
+#include <QMutexLocker>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "Form.h"
+#include "StartupFailure.h"
+#include "X11Window.h"
 
 namespace tilemoor {
 namespace {
-
-constexpr const char* kNoDisplay = "tilemoor: no display to open a window on (neither X11 nor Wayland is reachable)\n";
 
 bool DisplayNamed() {
   return std::getenv("QT_QPA_PLATFORM") != nullptr || std::getenv("DISPLAY") != nullptr ||
          std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
-// While the toolkit starts, its complaints about a display it cannot reach are replaced by our
-// one line, and its fatal error by a plain exit instead of an abort with a core dump.
-void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+[[noreturn]] void FailWith(const QString& line) {
+  std::fprintf(stderr, "%s\n", qPrintable(line));
+  std::fflush(stderr);
+  _exit(1);
+}
+
+// Qt's messages about its window system while it starts: held back, and on a fatal error turned
+// into our one line. Everything else Qt says goes to stderr as it comes.
+QMutex startupLock;
+QStringList startupMessages;
+
+bool AboutTheWindowSystem(const QMessageLogContext& context, const QString& message) {
+  const QLatin1String category(context.category != nullptr ? context.category : "");
+  return category.startsWith(QLatin1String("qt.qpa")) || message.contains(QLatin1String("display"), Qt::CaseInsensitive) ||
+         message.contains(QLatin1String("platform plugin"), Qt::CaseInsensitive);
+}
+
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    std::fputs(kNoDisplay, stderr);
-    _exit(1);
+    WindowSystemFailure failure;
+    {
+      QMutexLocker lock(&startupLock);
+      failure.qtMessages = startupMessages;
+    }
+    failure.requestedPlatforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+    failure.x11Reachable = X11DisplayAnswers();
+    failure.waylandReachable = WaylandDisplayAnswers();
+    FailWith(WindowSystemFailureLine(failure));
   }
-  if (message.contains(QLatin1String("display"), Qt::CaseInsensitive) ||
-      message.contains(QLatin1String("platform plugin"), Qt::CaseInsensitive))
+  if (AboutTheWindowSystem(context, message)) {
+    QMutexLocker lock(&startupLock);
+    startupMessages.append(message);
     return;
+  }
   std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// Once the window system runs: a lost connection to the display ends the program with our own
+// line instead of Qt's question about the server; every other message passes unchanged.
+QtMessageHandler qtHandler = nullptr;
+
+void RunningMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("connection broke"), Qt::CaseInsensitive))
+    FailWith(QStringLiteral("tilemoor: the connection to the display was lost"));
+  qtHandler(type, context, message);
+}
+
 }  // namespace
+
+void TApplication::OpenStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0) return;
+    if (null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 TApplication::TApplication() = default;
 
@@ -40,17 +90,21 @@ TApplication::~TApplication() {
   app_.reset();
 }
 
-void TApplication::Initialize(int& argc, char** argv, const QString& name, const QString& version) {
-  if (!DisplayNamed()) {
-    std::fputs(kNoDisplay, stderr);
-    std::exit(1);
-  }
+void TApplication::Initialize(int& /*argc*/, char** argv, const QString& name, const QString& version) {
+  if (!DisplayNamed()) FailWith(NoDisplayLine());
   QCoreApplication::setApplicationName(name);
   QCoreApplication::setApplicationVersion(version);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.tilemoor.Tilemoor"));
+  // The program takes no arguments: Qt sees only the program's name, so none of its own options
+  // (-platform, -geometry, -qwindowtitle, ...) apply either.
+  programName_ = QByteArray(argv != nullptr && argv[0] != nullptr ? argv[0] : "tilemoor");
+  qtArgv_[0] = programName_.data();
+  qtArgv_[1] = nullptr;
+  qtArgc_ = 1;
   const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
-  app_ = std::make_unique<QApplication>(argc, argv);
-  qInstallMessageHandler(previous);
+  app_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+  qtHandler = previous;
+  qInstallMessageHandler(RunningMessages);
 }
 
 void TApplication::SetIcon(const QStringList& imagePaths) {

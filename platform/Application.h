@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,8 +18,14 @@ class TApplication {
   TApplication();
   ~TApplication();
 
-  // Starts the toolkit. Without a display to show a window on, says so in one line on stderr and
-  // ends the program with status 1.
+  // Puts /dev/null on whichever of stdin, stdout and stderr is closed, so that nothing the
+  // program or a library writes there can land in a connection opened later (the display's).
+  // Call it first thing in main.
+  static void OpenStandardStreams();
+
+  // Starts the toolkit. The arguments are ignored, Qt's own options included: the program takes
+  // none. When the window system cannot start, says why in one line on stderr and ends the
+  // program with status 1; so does a connection to the display lost later.
   void Initialize(int& argc, char** argv, const QString& name, const QString& version);
 
   // The icon the desktop shows for the program's windows, from images of several sizes.
@@ -36,6 +43,9 @@ class TApplication {
   int Run();
 
  private:
+  QByteArray programName_;
+  int qtArgc_ = 1;
+  char* qtArgv_[2] = {nullptr, nullptr};
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<TForm> mainForm_;
 };

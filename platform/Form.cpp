@@ -1,10 +1,13 @@
 #include "Form.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QScreen>
 #include <algorithm>
 
 #include "Font.h"
+#include "X11Window.h"
 
 namespace tilemoor {
 
@@ -16,7 +19,10 @@ TForm::TForm(const QString& caption) : QWidget(nullptr, Qt::Window | Qt::Framele
   pal.setColor(QPalette::Window, pal.color(QPalette::Button));
   setPalette(pal);
   setAutoFillBackground(true);
+  destructionWatch_ = WatchForDestruction(*this, [this] { close(); });
 }
+
+TForm::~TForm() = default;
 
 void TForm::SetClientWidth(int w) { setFixedSize(w, height()); }
 
@@ -25,10 +31,36 @@ void TForm::SetClientHeight(int h) { setFixedSize(width(), h); }
 void TForm::showEvent(QShowEvent* event) {
   if (!centred_) {
     centred_ = true;
+    AskForAFixedWindow(*this);
     CentreOnDesktop();
     FocusFirstControl();
   }
   QWidget::showEvent(event);
+}
+
+// Window managers may put a window in fullscreen or maximise it whatever its hints say (openbox
+// offers fullscreen to every normal window): the window goes back to its size and place.
+void TForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const Qt::WindowStates refused = Qt::WindowFullScreen | Qt::WindowMaximized;
+  if (!(windowState() & refused)) return;
+  setWindowState(windowState() & ~refused);
+  // The manager's move to the full screen's corner usually arrives after the state: the next
+  // move away from our place is answered by one move back.
+  returning_ = centred_;
+  if (returning_ && pos() != placed_) {
+    returning_ = false;
+    move(placed_);
+  }
+}
+
+void TForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (returning_ && pos() != placed_) {
+    returning_ = false;
+    move(placed_);
+  }
 }
 
 void TForm::SetFont(const QString& face, int height) {
@@ -55,7 +87,8 @@ void TForm::CentreOnDesktop() {
   const QRect desktop = screen->virtualGeometry();
   const int x = desktop.x() + (desktop.width() - width()) / 2;
   const int y = desktop.y() + (desktop.height() - height()) / 2;
-  move(std::max(x, 0), std::max(y, 0));
+  placed_ = QPoint(std::max(x, 0), std::max(y, 0));
+  move(placed_);
 }
 
 }  // namespace tilemoor

@@ -4,17 +4,21 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+class QAbstractNativeEventFilter;
 
 namespace tilemoor {
 
 // A borderless top-level window that the player cannot move or resize. The game sets its client
 // size once; it is centred on the desktop when first shown. Its font is what its buttons and
-// panel inherit.
+// panel inherit. A window that another program destroys counts as closed.
 class TForm : public QWidget {
   Q_OBJECT
 
  public:
   explicit TForm(const QString& caption);
+  ~TForm() override;
 
   int ClientWidth() const { return width(); }
   int ClientHeight() const { return height(); }
@@ -36,12 +40,17 @@ class TForm : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void CentreOnDesktop();
   void FocusFirstControl();
 
   bool centred_ = false;
+  QPoint placed_;
+  bool returning_ = false;
+  std::unique_ptr<QAbstractNativeEventFilter> destructionWatch_;
 };
 
 }  // namespace tilemoor

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev libfontconfig-dev
   libpulse-dev libasound2-dev libpulse0 libasound2
   fonts-ipafont-gothic qt6-wayland
 )
@@ -15,6 +15,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils
+  openbox wmctrl locales
   desktop-file-utils appstream appstream-compose
   "${package_packages[@]}" lintian weston
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-daemon dbus-bin

@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
   using namespace tilemoor;
+  TApplication::OpenStandardStreams();
 
   // The cue output outlives the window; it is opened once a display is known to be there, so
   // that a run without one says only that.

@@ -1,0 +1,91 @@
+#include "StartupFailure.h"
+
+#include <QRegularExpression>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace tilemoor {
+namespace {
+
+enum class PluginKind { Wayland, X11, Other };
+
+PluginKind KindOf(const QString& plugin) {
+  if (plugin.startsWith(QLatin1String("wayland"))) return PluginKind::Wayland;
+  if (plugin == QLatin1String("xcb")) return PluginKind::X11;
+  return PluginKind::Other;
+}
+
+QString Line(const QString& what) { return QStringLiteral("tilemoor: ") + what; }
+
+// Qt's reason as it stands, in the middle of our sentence.
+QString QtReason(const WindowSystemFailure& failure) {
+  QString reason = failure.qtMessages.isEmpty() ? QStringLiteral("no platform plugin could be initialized")
+                                                : failure.qtMessages.first();
+  reason = reason.section(QLatin1Char('\n'), 0, 0).trimmed();
+  if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
+  if (!reason.isEmpty()) reason[0] = reason[0].toLower();
+  return Line(QStringLiteral("cannot start the window system (Qt: %1)").arg(reason));
+}
+
+}  // namespace
+
+QString NoDisplayLine() {
+  return Line(QStringLiteral("no display to open a window on (neither X11 nor Wayland is reachable)"));
+}
+
+QString MissingPluginIn(const QString& qtMessage) {
+  static const QRegularExpression pattern(QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""),
+                                          QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = pattern.match(qtMessage);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString WindowSystemFailureLine(const WindowSystemFailure& failure) {
+  const QStringList requested = failure.requestedPlatforms.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (const QString& message : failure.qtMessages) {
+    const QString plugin = MissingPluginIn(message);
+    if (plugin.isEmpty()) continue;
+    const bool askedFor = requested.contains(plugin);
+    switch (KindOf(plugin)) {
+      case PluginKind::Wayland:
+        if (askedFor || failure.waylandReachable)
+          return Line(QStringLiteral("Qt's Wayland platform plugin is missing (it comes with the package qt6-wayland)"));
+        break;
+      case PluginKind::X11:
+        if (askedFor || failure.x11Reachable)
+          return Line(QStringLiteral("Qt's X11 platform plugin \"xcb\" is missing (it comes with the package libqt6gui6)"));
+        break;
+      case PluginKind::Other:
+        if (askedFor) return QtReason(failure);
+        break;
+    }
+  }
+  if (!failure.x11Reachable && !failure.waylandReachable) return NoDisplayLine();
+  return QtReason(failure);
+}
+
+bool WaylandDisplayAnswers() {
+  const QString name = qEnvironmentVariable("WAYLAND_DISPLAY");
+  if (name.isEmpty()) return false;
+  QString path = name;
+  if (!name.startsWith(QLatin1Char('/'))) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) return false;
+    path = runtime + QLatin1Char('/') + name;
+  }
+  const QByteArray bytes = path.toLocal8Bit();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (bytes.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+  std::memcpy(address.sun_path, bytes.constData(), static_cast<size_t>(bytes.size()));
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return answers;
+}
+
+}  // namespace tilemoor

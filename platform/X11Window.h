@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+class QAbstractNativeEventFilter;
+class QWidget;
+
+namespace tilemoor {
+
+// What the game asks of an X11 display beyond what Qt offers. Everything here does nothing when
+// the program runs on another window system.
+
+// Whether an X server takes connections at DISPLAY.
+bool X11DisplayAnswers();
+
+// Asks window managers, through the window's Motif hints, for no decorations and no move,
+// resize, maximise or fullscreen: only minimising and closing stay offered. Call it once the
+// window has its native handle and before it is mapped.
+void AskForAFixedWindow(QWidget& window);
+
+// Runs `destroyed` once another client destroys `window`'s native window. The watch lasts as
+// long as the returned object.
+std::unique_ptr<QAbstractNativeEventFilter> WatchForDestruction(const QWidget& window,
+                                                                std::function<void()> destroyed);
+
+}  // namespace tilemoor
