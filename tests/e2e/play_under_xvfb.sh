@@ -53,15 +53,11 @@ icon=$(xprop -id "$window" _NET_WM_ICON | head -c 20000)
 [[ $icon == *"Icon (16 x 16)"* && $icon == *"Icon (32 x 32)"* ]] || fail "the window has no 16 and 32 pixel icon"
 
 # audio.raw receives every sample as it would be heard, for the whole run.
-hex_bytes() { od -An -v -tx1 | tr -s ' \n' '  '; }
-data_of() {  # the "data" chunk: at byte 46 in a cue without a "fact" chunk, at 58 with one
-  local file="$sounds/$1.wav" offset=$2 length=$3
-  tail -c +$((offset + 1)) "$file" | head -c "$length" | hex_bytes
-}
+source "$(dirname "$0")/cues.sh"
 # A cue reaches the file as it plays: wait for it.
 expect_cue() {
   local name=$1 offset=$2 length=$3 wanted
-  wanted=$(data_of "$name" "$offset" "$length")
+  wanted=$(data_of "$sounds" "$name" "$offset" "$length")
   for _ in $(seq 50); do
     [[ $(hex_bytes < "$out/audio.raw") == *"$wanted"* ]] && return 0
     sleep 0.1

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Another client ends the game's window: destroyed (xdotool windowclose), the program ends quietly
+# with status 0; its connection killed (xdotool windowkill), it ends with status 1 and one line of
+# its own. Neither plays a cue: the audio captured after the opening cue holds no "End" cue.
+#
+#   closed_from_outside.sh GAME_BINARY SOUNDS_DIR
+set -uo pipefail
+game=$1
+sounds=$2
+fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/cues.sh"
+tmp=$(mktemp -d)
+game_pid=
+XVFB_PID=
+cleanup() {
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null
+  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+start_xvfb || exit 1
+mkdir -m 700 "$tmp/runtime"
+end_cue=$(data_of "$sounds" M0WAVE 58 1672)
+
+# ends_after HOW STATUS STDERR: HOW is the xdotool command; STDERR the whole of stderr expected.
+ends_after() {
+  local how=$1 want_status=$2 want_err=$3 window status err
+  XDG_RUNTIME_DIR=$tmp/runtime SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/$how.raw" QT_QPA_PLATFORM=xcb \
+    "$game" 2> "$tmp/$how.err" &
+  game_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
+  [[ -n $window ]] || fail "$how: no window"
+  sleep 0.5
+  xdotool "$how" "$window"
+  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$game_pid" 2>/dev/null && fail "$how: the program lives on without its window"
+  status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  err=$(grep -v '^CRITICAL: ' "$tmp/$how.err")  # SDL's disk driver announces itself
+  [[ $status == "$want_status" ]] || fail "$how: exit status $status, expected $want_status (stderr: $err)"
+  [[ $err == "$want_err" ]] || fail "$how: stderr is not '$want_err': $err"
+  [[ $(hex_bytes < "$tmp/$how.raw") != *"$end_cue"* ]] || fail "$how: the End cue played"
+  echo "ok: $how: status $status${err:+, \"$err\"}"
+}
+
+ends_after windowclose 0 ""
+ends_after windowkill 1 "tilemoor: the connection to the display was lost"
