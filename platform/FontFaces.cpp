@@ -3,10 +3,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
+#include <fontconfig/fontconfig.h>
 
 namespace tilemoor {
 namespace {
 
+// IPA P Gothic, by the name it carries in every locale. Qt lists a family under one of its names
+// only, the one for the user's language ("IPA Pゴシック" under a Japanese locale).
 const QString kPreferredFace = QStringLiteral("IPAPGothic");
 
 // Face names the game (and its window description) may ask for.
@@ -21,8 +24,29 @@ QStringList GameFaceNames() {
   };
 }
 
+// Every family name, in every language, of the installed faces that have `family` among theirs.
+QStringList AllFamilyNamesOf(const QString& family) {
+  QStringList names;
+  FcPattern* pattern = FcPatternCreate();
+  const QByteArray wanted = family.toUtf8();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.constData()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  for (int f = 0; fonts != nullptr && f < fonts->nfont; ++f) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(fonts->fonts[f], FC_FAMILY, i, &name) == FcResultMatch; ++i)
+      names.append(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+  }
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return names;
+}
+
 QString ChooseDefaultFace() {
-  if (QFontDatabase::families().contains(kPreferredFace)) return kPreferredFace;
+  const QStringList listed = QFontDatabase::families();
+  for (const QString& name : AllFamilyNamesOf(kPreferredFace))
+    if (listed.contains(name)) return name;
   return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
