@@ -21,9 +21,8 @@ PluginKind KindOf(const QString& plugin) {
 QString Line(const QString& what) { return QStringLiteral("tilemoor: ") + what; }
 
 // Qt's reason as it stands, in the middle of our sentence.
-QString QtReason(const WindowSystemFailure& failure) {
-  QString reason = failure.qtMessages.isEmpty() ? QStringLiteral("no platform plugin could be initialized")
-                                                : failure.qtMessages.first();
+QString QtReason(const QStringList& messages) {
+  QString reason = messages.isEmpty() ? QStringLiteral("no platform plugin could be initialized") : messages.first();
   reason = reason.section(QLatin1Char('\n'), 0, 0).trimmed();
   if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
   if (!reason.isEmpty()) reason[0] = reason[0].toLower();
@@ -45,9 +44,15 @@ QString MissingPluginIn(const QString& qtMessage) {
 
 QString WindowSystemFailureLine(const WindowSystemFailure& failure) {
   const QStringList requested = failure.requestedPlatforms.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  // Qt's messages that may explain the failure: not those about a plugin for a display that is
+  // not there anyway (Qt tries Wayland first wherever WAYLAND_DISPLAY is set).
+  QStringList reasons;
   for (const QString& message : failure.qtMessages) {
     const QString plugin = MissingPluginIn(message);
-    if (plugin.isEmpty()) continue;
+    if (plugin.isEmpty()) {
+      reasons.append(message);
+      continue;
+    }
     const bool askedFor = requested.contains(plugin);
     switch (KindOf(plugin)) {
       case PluginKind::Wayland:
@@ -59,12 +64,13 @@ QString WindowSystemFailureLine(const WindowSystemFailure& failure) {
           return Line(QStringLiteral("Qt's X11 platform plugin \"xcb\" is missing (it comes with the package libqt6gui6)"));
         break;
       case PluginKind::Other:
-        if (askedFor) return QtReason(failure);
+        if (askedFor) return QtReason({message});
+        reasons.append(message);
         break;
     }
   }
   if (!failure.x11Reachable && !failure.waylandReachable) return NoDisplayLine();
-  return QtReason(failure);
+  return QtReason(reasons);
 }
 
 bool WaylandDisplayAnswers() {
