@@ -39,27 +39,25 @@ void TForm::showEvent(QShowEvent* event) {
 }
 
 // Window managers may put a window in fullscreen or maximise it whatever its hints say (openbox
-// offers fullscreen to every normal window): the window goes back to its size and place.
+// offers fullscreen to every normal window): the window goes back to its size and place. The
+// manager's move to the screen's corner may reach us after the new state, or not at all: the
+// window asks for its place now, and once more at the next move away from it.
 void TForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
   const Qt::WindowStates refused = Qt::WindowFullScreen | Qt::WindowMaximized;
   if (!(windowState() & refused)) return;
   setWindowState(windowState() & ~refused);
-  // The manager's move to the full screen's corner usually arrives after the state: the next
-  // move away from our place is answered by one move back.
-  returning_ = centred_;
-  if (returning_ && pos() != placed_) {
-    returning_ = false;
-    move(placed_);
-  }
+  if (!centred_) return;
+  PlaceWindowAt(*this, placed_);
+  returning_ = true;
 }
 
 void TForm::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (returning_ && pos() != placed_) {
     returning_ = false;
-    move(placed_);
+    PlaceWindowAt(*this, placed_);
   }
 }
 

@@ -82,6 +82,18 @@ void AskForAFixedWindow(QWidget& window) {
   xcb_flush(connection);
 }
 
+void PlaceWindowAt(QWidget& window, QPoint topLeft) {
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created)) {
+    window.move(topLeft);
+    return;
+  }
+  const std::array<uint32_t, 2> position{static_cast<uint32_t>(topLeft.x()), static_cast<uint32_t>(topLeft.y())};
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position.data());
+  xcb_flush(connection);
+}
+
 std::unique_ptr<QAbstractNativeEventFilter> WatchForDestruction(const QWidget& window,
                                                                 std::function<void()> destroyed) {
   return std::make_unique<DestructionWatch>(window, std::move(destroyed));

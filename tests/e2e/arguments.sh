@@ -6,6 +6,7 @@ set -uo pipefail
 game=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/board.sh"
 game_pid=
 XVFB_PID=
 cleanup() {
@@ -15,17 +16,13 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb || exit 1
 
-SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" -geometry 10x10+5+5 -qwindowtitle X -platform offscreen \
+TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" -geometry 10x10+5+5 -qwindowtitle X -platform offscreen \
   -reverse 2>/dev/null &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
 [[ -n $window ]] || fail "no window on the display"
 sleep 0.3
-geometry=$(xwininfo -id "$window")
-width=$(awk '/Width:/ {print $2}' <<< "$geometry")
-height=$(awk '/Height:/ {print $2}' <<< "$geometry")
-left=$(awk '/Absolute upper-left X:/ {print $4}' <<< "$geometry")
-top=$(awk '/Absolute upper-left Y:/ {print $4}' <<< "$geometry")
+window_geometry
 [[ $width == 396 && $height == 421 ]] || fail "window is ${width}x${height}, not 396x421"
 [[ $left == $(((1024 - 396) / 2)) && $top == $(((768 - 421) / 2)) ]] || fail "window at $left,$top is not centred"
 title=$(xprop -id "$window" _NET_WM_NAME WM_NAME)

@@ -26,7 +26,7 @@ end_cue=$(data_of "$sounds" M0WAVE 58 1672)
 # ends_after HOW STATUS STDERR: HOW is the xdotool command; STDERR the whole of stderr expected.
 ends_after() {
   local how=$1 want_status=$2 want_err=$3 window status err
-  XDG_RUNTIME_DIR=$tmp/runtime SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/$how.raw" QT_QPA_PLATFORM=xcb \
+  XDG_RUNTIME_DIR=$tmp/runtime TILEMOOR_AUDIO="file:$tmp/$how.raw" QT_QPA_PLATFORM=xcb \
     "$game" 2> "$tmp/$how.err" &
   game_pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
@@ -38,7 +38,7 @@ ends_after() {
   status=0
   wait "$game_pid" || status=$?
   game_pid=
-  err=$(grep -v '^CRITICAL: ' "$tmp/$how.err")  # SDL's disk driver announces itself
+  err=$(cat "$tmp/$how.err")
   [[ $status == "$want_status" ]] || fail "$how: exit status $status, expected $want_status (stderr: $err)"
   [[ $err == "$want_err" ]] || fail "$how: stderr is not '$want_err': $err"
   [[ $(hex_bytes < "$tmp/$how.raw") != *"$end_cue"* ]] || fail "$how: the End cue played"

@@ -1,4 +1,4 @@
-# Sourced by the end-to-end scripts that capture the game's sound with SDL's disk audio driver.
+# Sourced by the end-to-end scripts that capture the game's sound in a file (TILEMOOR_AUDIO=file:...).
 # hex_bytes turns bytes into one line of hex; data_of SOUNDS_DIR NAME OFFSET LENGTH gives a cue's
 # samples in that form (the "data" chunk: at byte 46 in a cue without a "fact" chunk, at 58 with
 # one), to look for in the captured output.

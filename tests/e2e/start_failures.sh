@@ -50,7 +50,7 @@ x_display=$DISPLAY
 check() {
   local what=$1 pattern=$2 binary=$3; shift 3
   local err status
-  err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=dummy \
+  err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" TILEMOOR_AUDIO=none \
         "$@" timeout 20 "$binary" 2>&1 >/dev/null)
   status=$?
   [[ $status == 1 ]] || fail "$what: exit status $status, expected 1 (stderr: $err)"

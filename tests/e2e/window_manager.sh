@@ -6,6 +6,7 @@ set -uo pipefail
 game=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/board.sh"
 tmp=$(mktemp -d)
 game_pid=
 wm_pid=
@@ -27,14 +28,13 @@ wm_pid=$!
 for _ in $(seq 100); do wmctrl -m 2>/dev/null | grep -qi openbox && break; sleep 0.05; done
 wmctrl -m 2>/dev/null | grep -qi openbox || fail "openbox did not start: $(tail -n 3 "$tmp/openbox.log")"
 
-SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>/dev/null &
+TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" 2>/dev/null &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
 [[ -n $window ]] || fail "no window"
 sleep 0.5
 
-geometry() { xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
-  /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'; }
+geometry() { window_geometry; echo "${width}x${height}+$left+$top"; }
 placed=$(geometry)
 [[ $placed == "396x421+314+173" ]] || fail "window at $placed, not centred at 396 x 421"
 
