@@ -35,7 +35,8 @@ QStringList startupMessages;
 
 bool AboutTheWindowSystem(const QMessageLogContext& context, const QString& message) {
   const QLatin1String category(context.category != nullptr ? context.category : "");
-  return category.startsWith(QLatin1String("qt.qpa")) || message.contains(QLatin1String("display"), Qt::CaseInsensitive) ||
+  return category.startsWith(QLatin1String("qt.qpa")) ||
+         message.contains(QLatin1String("display"), Qt::CaseInsensitive) ||
          message.contains(QLatin1String("platform plugin"), Qt::CaseInsensitive);
 }
 
@@ -64,9 +65,12 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 QtMessageHandler qtHandler = nullptr;
 
 void RunningMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("connection broke"), Qt::CaseInsensitive))
+  // X11: "The X11 connection broke ..."; Wayland: "The Wayland connection broke ..." or "... experienced
+  // a fatal error".
+  if (message.contains(QLatin1String("connection broke"), Qt::CaseInsensitive) ||
+      message.contains(QLatin1String("connection experienced a fatal error"), Qt::CaseInsensitive))
     FailWith(QStringLiteral("tilemoor: the connection to the display was lost"));
-  qtHandler(type, context, message);
+  if (qtHandler != nullptr) qtHandler(type, context, message);
 }
 
 }  // namespace

@@ -57,11 +57,13 @@ QString WindowSystemFailureLine(const WindowSystemFailure& failure) {
     switch (KindOf(plugin)) {
       case PluginKind::Wayland:
         if (askedFor || failure.waylandReachable)
-          return Line(QStringLiteral("Qt's Wayland platform plugin is missing (it comes with the package qt6-wayland)"));
+          return Line(QStringLiteral("Qt's Wayland platform plugin is missing "
+                                     "(it comes with the package qt6-wayland)"));
         break;
       case PluginKind::X11:
         if (askedFor || failure.x11Reachable)
-          return Line(QStringLiteral("Qt's X11 platform plugin \"xcb\" is missing (it comes with the package libqt6gui6)"));
+          return Line(QStringLiteral("Qt's X11 platform plugin \"xcb\" is missing "
+                                     "(it comes with the package libqt6gui6)"));
         break;
       case PluginKind::Other:
         if (askedFor) return QtReason({message});

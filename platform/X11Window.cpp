@@ -15,12 +15,14 @@ namespace tilemoor {
 namespace {
 
 xcb_connection_t* X11Connection() {
-  const auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (qGuiApp == nullptr) return nullptr;
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 == nullptr ? nullptr : x11->connection();
 }
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+  const auto length = static_cast<uint16_t>(std::strlen(name));
+  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, length, name);
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
   xcb_atom_t atom = XCB_ATOM_NONE;
   if (reply != nullptr) atom = reply->atom;

@@ -7,7 +7,8 @@ namespace tilemoor {
 namespace {
 
 const QString kNotFound = QStringLiteral("Could not find the Qt platform plugin \"%1\" in \"\"");
-const QString kNotLoaded = QStringLiteral("Could not load the Qt platform plugin \"%1\" in \"\" even though it was found.");
+const QString kNotLoaded =
+    QStringLiteral("Could not load the Qt platform plugin \"%1\" in \"\" even though it was found.");
 const QString kNoX = QStringLiteral("could not connect to display :9");
 const QString kWaylandMissing =
     QStringLiteral("tilemoor: Qt's Wayland platform plugin is missing (it comes with the package qt6-wayland)");
