@@ -1,7 +1,6 @@
 #include "RandomSource.h"
 
-#include <chrono>
-#include <ctime>
+#include "LocalTime.h"
 
 namespace tilemoor {
 
@@ -9,17 +8,6 @@ void ClockSeededRandom::SeedFromClock() { Seed(MillisecondsSinceLocalMidnight())
 
 std::int32_t ClockSeededRandom::RandomBelow(std::int32_t n) {
   return UniformBelow(n, engine_);
-}
-
-std::uint32_t MillisecondsSinceLocalMidnight() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  return static_cast<std::uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
-                                    millis);
 }
 
 }  // namespace tilemoor

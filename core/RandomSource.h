@@ -46,7 +46,4 @@ std::int32_t UniformBelow(std::int32_t n, Draw&& draw) {
   return static_cast<std::int32_t>(value % range);
 }
 
-// The milliseconds since local midnight, 0 .. 86'399'999.
-std::uint32_t MillisecondsSinceLocalMidnight();
-
 }  // namespace tilemoor

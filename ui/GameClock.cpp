@@ -1,21 +1,15 @@
 #include "GameClock.h"
 
 #include <cstdio>
-#include <ctime>
+
+#include "LocalTime.h"
 
 namespace tilemoor {
 
 GameInstant SystemGameClock::Now() {
-  using namespace std::chrono;
-  const auto wall = system_clock::now();
-  const auto steady = steady_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(wall);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto millis = duration_cast<milliseconds>(wall.time_since_epoch()).count() % 1000;
-  const double msOfDay = ((local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec) * 1000.0 +
-                         static_cast<double>(millis);
-  return {msOfDay / 86'400'000.0, steady};
+  const auto wall = std::chrono::system_clock::now();
+  const auto steady = std::chrono::steady_clock::now();
+  return {MillisecondsSinceLocalMidnight(wall) / 86'400'000.0, steady};
 }
 
 std::chrono::milliseconds ElapsedBetween(const GameInstant& start, const GameInstant& end) {

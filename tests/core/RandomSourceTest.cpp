@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <vector>
 
+#include "LocalTime.h"
 #include "RandomSource.h"
 
 namespace tilemoor {
@@ -58,7 +63,32 @@ TEST(ClockSeededRandom, DrawsStayInRange) {
   }
 }
 
-TEST(MillisecondsSinceLocalMidnight, IsWithinADay) { EXPECT_LT(MillisecondsSinceLocalMidnight(), 86'400'000u); }
+// Local time, not UTC, to the millisecond: in a zone five and a half hours east of UTC
+// (one whose midnight falls on no whole UTC hour), a day starts at 18:30 UTC.
+TEST(MillisecondsSinceLocalMidnight, CountsFromLocalMidnight) {
+  using namespace std::chrono;
+  const char* const zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  setenv("TZ", "XIST-5:30", 1);
+  tzset();
+  const sys_days day = 2026y / January / 15;
+  struct Case {
+    sys_time<milliseconds> utc;
+    std::uint32_t local;
+  };
+  const Case cases[] = {
+      {day + 18h + 30min, 0},                                  // local midnight
+      {day + 18h + 29min + 59s + 999ms, 86'399'999},           // the last millisecond before it
+      {day + 20h + 250ms, 5'400'250},                          // 01:30:00.250
+      {day + 6h + 29min + 30s + 7ms, 43'170'007},              // 11:59:30.007
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MillisecondsSinceLocalMidnight(c.utc), c.local) << c.local;
+  }
+  EXPECT_LT(MillisecondsSinceLocalMidnight(), 86'400'000u);
+  if (zone) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
+}
 
 }  // namespace
 }  // namespace tilemoor
