@@ -38,7 +38,7 @@ struct AnswerRow {
 constexpr const char* kOutside = "the samples lie outside the RIFF's declared extent";
 constexpr const char* kNotData = "the samples are not the body of a data chunk";
 
-TEST(WaveImageCheck, NamesWhatIsWrongWithAnAnswerAndPassesTheRightOne) {
+TEST(WaveImageCheck, NamesTheFaultInAnAnswer) {
   const std::span<const std::uint8_t> image(kImage);
   const Bytes elsewhere(kImage);
   const Bytes tooShort(kImage.begin(), kImage.begin() + 11);
@@ -95,7 +95,7 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir, con
 
 // The fuzzer's seeds, the five cues, pass and are accepted; the crash inputs it once found, kept
 // as regressions/*.bin, pass now.
-TEST(WaveReaderReplay, TheCuesAndEverySavedCrashInputPassTheFuzzChecks) {
+TEST(WaveReaderReplay, CuesAndCrashInputsPass) {
   const auto cues = FilesIn(TILEMOOR_SOUNDS_DIR, ".wav");
   ASSERT_EQ(cues.size(), 5u);
   for (const auto& path : cues) {

@@ -9,7 +9,7 @@ namespace {
 
 using namespace tilemoor::testing;
 
-TEST(BitmapTest, PictureIsCreatedOnFirstUseAndKept) {
+TEST(Bitmap, CreatedOnFirstUseAndKept) {
   TBitmap picture(400, 400);
   int changes = 0;
   picture.OnChange = [&] { ++changes; };
@@ -31,7 +31,7 @@ TEST(BitmapTest, PictureIsCreatedOnFirstUseAndKept) {
 }
 
 // At a pixel ratio of 2 every logical pixel is a 2 x 2 block and text keeps its logical height.
-TEST(BitmapTest, GeometryStaysLogicalAtAHigherPixelRatio) {
+TEST(Bitmap, DrawsInLogicalPixelsAtRatio2) {
   TBitmap picture(400, 400);
   picture.SetDevicePixelRatio(2.0);
   TCanvas& canvas = picture.Canvas();
@@ -63,7 +63,7 @@ TEST(BitmapTest, GeometryStaysLogicalAtAHigherPixelRatio) {
   EXPECT_EQ(box.bottom(), 169);  // the text cell ends at 100 + 70 - 1
 }
 
-TEST(BitmapTest, ChangingThePixelRatioKeepsWhatIsDrawn) {
+TEST(Bitmap, RatioChangeKeepsTheDrawing) {
   TBitmap picture(100, 100);
   int changes = 0;
   picture.OnChange = [&] { ++changes; };

@@ -14,9 +14,9 @@ using namespace tilemoor::testing;
 constexpr TColor kPenColor = 0x0000C0;
 constexpr TColor kBrushColor = 0xC08000;
 
-class CanvasTest : public ::testing::Test, protected PaperPicture {
+class Canvas : public ::testing::Test, protected PaperPicture {
  protected:
-  CanvasTest() : PaperPicture(200, 150) {}
+  Canvas() : PaperPicture(200, 150) {}
   void SetUp() override {
     Clear();
     canvas.Pen.Color = kPenColor;
@@ -25,7 +25,7 @@ class CanvasTest : public ::testing::Test, protected PaperPicture {
   }
 };
 
-TEST(ColorsTest, BlueIsTheHighByteAndRedTheLow) {
+TEST(Colors, BlueIsTheHighByte) {
   struct Case {
     TColor color;
     int red, green, blue;
@@ -43,7 +43,7 @@ TEST(ColorsTest, BlueIsTheHighByteAndRedTheLow) {
   }
 }
 
-TEST_F(CanvasTest, RectangleFillsTheAreaAndOutlinesItsOutermostRing) {
+TEST_F(Canvas, RectangleOutlinesAndFills) {
   struct Area {
     int x1, y1, x2, y2;
   };
@@ -68,7 +68,7 @@ TEST_F(CanvasTest, RectangleFillsTheAreaAndOutlinesItsOutermostRing) {
   }
 }
 
-TEST_F(CanvasTest, ClearBrushLeavesTheInsideAlone) {
+TEST_F(Canvas, ClearBrushKeepsTheInside) {
   canvas.Rectangle(30, 30, 40, 40);  // something to keep
   canvas.Brush.SetStyle(TBrushStyle::Clear);
   canvas.Pen.Color = clLime;
@@ -81,7 +81,7 @@ TEST_F(CanvasTest, ClearBrushLeavesTheInsideAlone) {
   EXPECT_EQ(canvas.Pixels(30, 30), kPenColor);
 }
 
-TEST_F(CanvasTest, SettingABrushColourMakesAClearBrushSolidAgain) {
+TEST_F(Canvas, BrushColourMakesItSolid) {
   canvas.Brush.SetStyle(TBrushStyle::Clear);
   canvas.Brush.SetColor(clYellow);
   EXPECT_EQ(canvas.Brush.Style(), TBrushStyle::Solid);
@@ -90,7 +90,7 @@ TEST_F(CanvasTest, SettingABrushColourMakesAClearBrushSolidAgain) {
 }
 
 // A wide pen straddles the ring: a band of exactly its width across each edge, in plain colours.
-TEST_F(CanvasTest, WidePenDrawsABandOfItsWidthAcrossEachEdge) {
+TEST_F(Canvas, WidePenStraddlesEachEdge) {
   const int x1 = 50, y1 = 40, x2 = 110, y2 = 100;
   canvas.Pen.Width = 4;
   canvas.Rectangle(x1, y1, x2, y2);
@@ -121,7 +121,7 @@ TEST_F(CanvasTest, WidePenDrawsABandOfItsWidthAcrossEachEdge) {
   EXPECT_EQ(canvas.Pixels(midX, midY), kBrushColor);
 }
 
-TEST_F(CanvasTest, LineToDrawsFromThePenPositionAndMovesIt) {
+TEST_F(Canvas, LineToDrawsFromPenPos) {
   canvas.MoveTo(10, 20);
   canvas.LineTo(60, 20);
   EXPECT_EQ(canvas.PenPos(), QPoint(60, 20));
@@ -136,7 +136,7 @@ TEST_F(CanvasTest, LineToDrawsFromThePenPositionAndMovesIt) {
   EXPECT_EQ(canvas.Pixels(61, 50), kPaper);
 }
 
-TEST_F(CanvasTest, MoveToDrawsNothing) {
+TEST_F(Canvas, MoveToDrawsNothing) {
   canvas.MoveTo(30, 30);
   canvas.MoveTo(90, 90);
   EXPECT_TRUE(InkBox(canvas, WholePicture(), kPaper).isNull());
@@ -145,7 +145,7 @@ TEST_F(CanvasTest, MoveToDrawsNothing) {
   EXPECT_EQ(canvas.Pixels(90, 100), kPenColor);
 }
 
-TEST_F(CanvasTest, WideLinesTakeThePenWidthWithoutAntialiasing) {
+TEST_F(Canvas, WideLinesHaveNoAntialiasing) {
   canvas.Pen.Width = 4;
   canvas.Pen.Color = clFuchsia;
   canvas.MoveTo(20, 50);
@@ -160,7 +160,7 @@ TEST_F(CanvasTest, WideLinesTakeThePenWidthWithoutAntialiasing) {
   EXPECT_EQ(rows, 4);
 }
 
-TEST_F(CanvasTest, EveryDrawingCallReportsAChange) {
+TEST_F(Canvas, DrawingReportsAChange) {
   int changes = 0;
   canvas.OnChange = [&] { ++changes; };
 

@@ -16,9 +16,9 @@ using namespace tilemoor::testing;
 constexpr TColor kInk = clYellow;
 constexpr TColor kBox = 0x800000;
 
-class TextTest : public ::testing::Test, protected PaperPicture {
+class Text : public ::testing::Test, protected PaperPicture {
  protected:
-  TextTest() : PaperPicture(300, 240) {}
+  Text() : PaperPicture(300, 240) {}
   void SetUp() override {
     Clear();
     canvas.Font.SetColor(kInk);
@@ -27,7 +27,7 @@ class TextTest : public ::testing::Test, protected PaperPicture {
 
 // A positive height is the cell: text measures exactly that high, for the default face and for
 // the Japanese names that stand for it, and the font takes the largest em that fits in it.
-TEST_F(TextTest, PositiveHeightIsTheCellHeight) {
+TEST_F(Text, PositiveHeightIsTheCell) {
   const QString faces[] = {DefaultFaceName(), QString::fromUtf8("ＭＳ Ｐゴシック"),
                            QStringLiteral("MS UI Gothic")};
   const int heights[] = {8, 12, 13, 30, 66, 68, 70, 74, 100, 151};
@@ -46,7 +46,7 @@ TEST_F(TextTest, PositiveHeightIsTheCellHeight) {
 }
 
 // The heights the game draws at need no spare pixel: the face's own cell is exactly right.
-TEST_F(TextTest, GameHeightsAreTheFacesOwnCell) {
+TEST_F(Text, GameHeightsAreTheFacesOwnCell) {
   if (DefaultFaceName() != QStringLiteral("IPAPGothic")) GTEST_SKIP() << "IPA P Gothic missing";
   for (int height : {30, 66, 70}) {
     canvas.Font.SetHeight(height);
@@ -55,7 +55,7 @@ TEST_F(TextTest, GameHeightsAreTheFacesOwnCell) {
 }
 
 // A negative height is the em: the cell, which adds the room above and below, comes out taller.
-TEST_F(TextTest, NegativeHeightIsTheEmSize) {
+TEST_F(Text, NegativeHeightIsTheEm) {
   for (int em : {12, 30, 70}) {
     canvas.Font.SetHeight(-em);
     const int cell = canvas.TextHeight(QStringLiteral("8"));
@@ -68,7 +68,7 @@ TEST_F(TextTest, NegativeHeightIsTheEmSize) {
   }
 }
 
-TEST_F(TextTest, GameFaceNamesResolveToTheDefaultFace) {
+TEST_F(Text, GameFacesAreTheDefaultFace) {
   if (QFontDatabase::families().contains(QStringLiteral("IPAPGothic"))) {
     EXPECT_EQ(DefaultFaceName(), QStringLiteral("IPAPGothic"));
   }
@@ -81,7 +81,7 @@ TEST_F(TextTest, GameFaceNamesResolveToTheDefaultFace) {
 
 // A solid brush fills exactly the text cell, advance wide and cell high, from (x, y); the glyphs
 // lie inside it.
-TEST_F(TextTest, SolidBrushBoxesTheTextCellAtThePoint) {
+TEST_F(Text, SolidBrushFillsTheCell) {
   const QString text = QStringLiteral("Ag15");
   canvas.Font.SetHeight(40);
   canvas.Brush.SetColor(kBox);
@@ -97,7 +97,7 @@ TEST_F(TextTest, SolidBrushBoxesTheTextCellAtThePoint) {
 }
 
 // A clear brush draws the glyphs only: paper shows around them, and they stay in the cell.
-TEST_F(TextTest, ClearBrushDrawsOnlyTheGlyphs) {
+TEST_F(Text, ClearBrushDrawsOnlyGlyphs) {
   const QString text = QStringLiteral("Ag15");
   canvas.Font.SetHeight(40);
   canvas.Brush.SetStyle(TBrushStyle::Clear);
@@ -113,7 +113,7 @@ TEST_F(TextTest, ClearBrushDrawsOnlyTheGlyphs) {
   EXPECT_EQ(canvas.Pixels(cell.right(), cell.bottom()), kPaper);
 }
 
-TEST_F(TextTest, TextMovesWithItsPoint) {
+TEST_F(Text, MovesWithItsPoint) {
   canvas.Font.SetHeight(30);
   canvas.Brush.SetStyle(TBrushStyle::Clear);
   canvas.TextOut(20, 20, QStringLiteral("5"));
@@ -125,8 +125,8 @@ TEST_F(TextTest, TextMovesWithItsPoint) {
 }
 
 // An escapement of -90 degrees runs the text straight down from its point, with the cell's
-// bottom turned to the left. Changing face or height ends the turn; changing colour does not.
-TEST_F(TextTest, EscapementTurnsTextAboutItsPoint) {
+// bottom turned to the left. Changing the colour keeps the turn.
+TEST_F(Text, EscapementTurnsAboutThePoint) {
   const QString text = QStringLiteral("1234");
   canvas.Brush.SetStyle(TBrushStyle::Clear);
   canvas.Font.SetHeight(30);
@@ -140,7 +140,14 @@ TEST_F(TextTest, EscapementTurnsTextAboutItsPoint) {
   EXPECT_TRUE(QRect(x - height, y, height + 1, width + 1).contains(turned))
       << turned.x() << "," << turned.y() << " " << turned.width() << "x" << turned.height();
   EXPECT_GT(turned.height(), turned.width());
+}
 
+// Setting the face or the height makes a new font, level again.
+TEST_F(Text, NewFaceOrHeightEndsTheTurn) {
+  const QString text = QStringLiteral("1234");
+  canvas.Font.SetHeight(30);
+  const int width = canvas.TextWidth(text), height = canvas.TextHeight(text);
+  const int x = 150, y = 40;
   for (auto change : {+[](TFont& f) { f.SetHeight(30); },
                       +[](TFont& f) { f.SetName(DefaultFaceName()); }}) {
     SetUp();

@@ -26,9 +26,9 @@ const QString kFullWidth = QString::fromUtf8("よくでき");  // four upright c
 
 QString Vertical(const QString& face) { return TFont::kVerticalPrefix + face; }
 
-class VerticalTextTest : public ::testing::Test, protected PaperPicture {
+class VerticalText : public ::testing::Test, protected PaperPicture {
  protected:
-  VerticalTextTest() : PaperPicture(400, 400) {}
+  VerticalText() : PaperPicture(400, 400) {}
   void SetUp() override {
     Clear();
     canvas.Font.SetName(Vertical(DefaultFaceName()));
@@ -41,7 +41,7 @@ class VerticalTextTest : public ::testing::Test, protected PaperPicture {
 // Straight down (-90 degrees) the characters stand exactly as in horizontal text: character i
 // is the plain face's glyph with its cell top at y + i * cell and centred across the column
 // from x - cell to x. Pixel for pixel, so a glyph lying on its side or out of order shows.
-TEST_F(VerticalTextTest, StraightDownTheCharactersStandUprightTopToBottom) {
+TEST_F(VerticalText, GlyphsStandUprightInOrder) {
   const int x = 250, y = 30;
   canvas.Font.SetEscapement(-900);
   canvas.TextOut(x, y, kFullWidth);
@@ -67,7 +67,7 @@ TEST_F(VerticalTextTest, StraightDownTheCharactersStandUprightTopToBottom) {
 // With a solid brush the text cell shows: the line's length along the escapement and the cell
 // height across, to the left of the line's direction. Straight down that is the column left of
 // the point.
-TEST_F(VerticalTextTest, TheCellIsAColumnLeftOfThePoint) {
+TEST_F(VerticalText, CellIsAColumnLeftOfPoint) {
   const int x = 250, y = 30;
   canvas.Brush.SetColor(kBox);
   canvas.Font.SetEscapement(-900);
@@ -78,7 +78,7 @@ TEST_F(VerticalTextTest, TheCellIsAColumnLeftOfThePoint) {
 
 // Any escapement turns the whole column about the point: every bit of ink lies in the cell
 // turned by it, and each of the four character squares holds ink.
-TEST_F(VerticalTextTest, TheEscapementTurnsTheColumnAboutThePoint) {
+TEST_F(VerticalText, EscapementTurnsTheColumn) {
   const QPoint point(200, 200);
   for (int escapement : {-900, -1100, -700, 0, 1800}) {
     SCOPED_TRACE(::testing::Message() << "escapement " << escapement);
@@ -106,7 +106,7 @@ TEST_F(VerticalTextTest, TheEscapementTurnsTheColumnAboutThePoint) {
 
 // Along the line an upright character takes the cell height; anything else keeps its own
 // advance and lies along the line.
-TEST_F(VerticalTextTest, LengthAlongTheLineMixesSquaresAndAdvances) {
+TEST_F(VerticalText, UprightCharsAreSquares) {
   TBitmap other(10, 10);
   TCanvas& plain = other.Canvas();
   plain.Font.SetHeight(kHeight);
@@ -129,7 +129,7 @@ TEST_F(VerticalTextTest, LengthAlongTheLineMixesSquaresAndAdvances) {
 
 // "@" and a face: the vertical form of that face when it draws Japanese, otherwise of the
 // default face. The game's Japanese face names keep standing for the default face.
-TEST_F(VerticalTextTest, FacesWithoutJapaneseUseTheDefaultFace) {
+TEST_F(VerticalText, NonJapaneseFaceUsesDefault) {
   if (DefaultFaceName() != QStringLiteral("IPAPGothic")) GTEST_SKIP() << "IPA P Gothic missing";
   struct Case {
     QString name;

@@ -74,7 +74,7 @@ std::filesystem::path CueFilePath(const std::string& name) {
   return std::filesystem::path(TILEMOOR_SOUNDS_DIR) / (name + ".wav");
 }
 
-class CueFileTest : public ::testing::TestWithParam<CueFileRow> {
+class CueFile : public ::testing::TestWithParam<CueFileRow> {
  protected:
   void SetUp() override {
     bytes_ = testing::ReadBytes(CueFilePath(GetParam().name));
@@ -97,7 +97,7 @@ class CueFileTest : public ::testing::TestWithParam<CueFileRow> {
   std::size_t riffEnd_ = 0;
 };
 
-TEST_P(CueFileTest, HasTheRiffHeaderAndChunksOfTheTable) {
+TEST_P(CueFile, HasTheExpectedChunks) {
   const CueFileRow& row = GetParam();
   EXPECT_EQ(IdAt(bytes_, 0), "RIFF");
   EXPECT_EQ(U32At(bytes_, 4), row.riffSize);
@@ -112,7 +112,7 @@ TEST_P(CueFileTest, HasTheRiffHeaderAndChunksOfTheTable) {
   EXPECT_EQ(behind.end, bytes_.size()) << "nothing but whole chunks behind the RIFF";
 }
 
-TEST_P(CueFileTest, DescribesEightBitMonoPcmAt8000HzWithACorrectSampleCount) {
+TEST_P(CueFile, IsEightBitMonoPcm) {
   const CueFileRow& row = GetParam();
   ASSERT_EQ(IdAt(bytes_, 12), "fmt ");
   ASSERT_EQ(U32At(bytes_, 16), 18u);
@@ -133,8 +133,8 @@ TEST_P(CueFileTest, DescribesEightBitMonoPcmAt8000HzWithACorrectSampleCount) {
   }
 }
 
-// Clean edges (no click when a cue starts or runs out), headroom (no clipping), and real sound.
-TEST_P(CueFileTest, StartsAndEndsInSilenceWithoutClippingAndIsAudible) {
+// Clean edges: no click when a cue starts or runs out.
+TEST_P(CueFile, StartsAndEndsSilent) {
   const auto samples = Samples();
   ASSERT_GE(samples.size(), 8u);
   EXPECT_EQ(samples.front(), 0x80);
@@ -143,20 +143,24 @@ TEST_P(CueFileTest, StartsAndEndsInSilenceWithoutClippingAndIsAudible) {
     EXPECT_LE(std::abs(samples[i] - 0x80), 4) << "sample " << i << " should still be fading in";
     EXPECT_LE(std::abs(samples[samples.size() - 1 - i] - 0x80), 4) << "sample " << i << " from the end";
   }
+}
+
+// Real sound, with headroom: heard, and never clipped at the 8-bit rails.
+TEST_P(CueFile, AudibleWithoutClipping) {
   int loudest = 0;
-  for (std::uint8_t s : samples) loudest = std::max(loudest, std::abs(s - 0x80));
+  for (std::uint8_t s : Samples()) loudest = std::max(loudest, std::abs(s - 0x80));
   EXPECT_LE(loudest, 120) << "keeps clear of the 8-bit rails";
   EXPECT_GE(loudest, 32) << "a cue that can hardly be heard";
 }
 
-TEST_P(CueFileTest, IsBuiltIntoTheProgramByteForByteUnderItsName) {
+TEST_P(CueFile, IsBuiltInByteForByte) {
   const auto images = BuiltInCueImages();
   const auto image = std::ranges::find(images, std::string_view(GetParam().name), &CueImage::name);
   ASSERT_NE(image, images.end());
   EXPECT_TRUE(std::ranges::equal(image->bytes, bytes_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cues, CueFileTest, ::testing::ValuesIn(CueFileRows()),
+INSTANTIATE_TEST_SUITE_P(Cues, CueFile, ::testing::ValuesIn(CueFileRows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuiltInCues, AreExactlyTheFiveCues) {
@@ -166,7 +170,7 @@ TEST(BuiltInCues, AreExactlyTheFiveCues) {
 }
 
 // WINWAVE's "LIST" chunk is an "INFO" list of zero-terminated text fields that fill it exactly.
-TEST(CueFiles, OpeningJingleCarriesTextFieldsAboutTheGame) {
+TEST(Winwave, InfoListNamesTheGame) {
   const auto bytes = testing::ReadBytes(CueFilePath("WINWAVE"));
   ASSERT_EQ(bytes.size(), 10788u);
   const std::size_t list = 10680;
@@ -186,7 +190,7 @@ TEST(CueFiles, OpeningJingleCarriesTextFieldsAboutTheGame) {
   EXPECT_EQ(texts["INAM"], "Tilemoor");
 }
 
-TEST(CueFiles, TheGeneratorWritesTheCommittedFilesByteForByte) {
+TEST(CueGenerator, WritesTheCommittedFiles) {
   const auto folder = testing::TempPath("generated_cues");
   std::filesystem::create_directories(folder);
   const std::string command = std::string("\"") + TILEMOOR_MAKE_CUES + "\" \"" + folder.string() + "\" > /dev/null";

@@ -156,7 +156,7 @@ std::vector<AcceptedRow> AcceptedRows() {
   };
 }
 
-TEST(WaveReader, AcceptsWellFormedVariantsAndYieldsTheFirstDataChunkInPlace) {
+TEST(WaveReader, AcceptsWellFormedVariants) {
   for (const AcceptedRow& row : AcceptedRows()) {
     SCOPED_TRACE(row.what);
     const WaveSamples wave = ReadWave(row.image);
@@ -190,7 +190,7 @@ class WaveReaderOnCues : public ::testing::TestWithParam<CueEndRow> {
   }
 };
 
-TEST_P(WaveReaderOnCues, YieldsExactlyTheDataChunkInsideTheRiff) {
+TEST_P(WaveReaderOnCues, YieldsTheDataChunk) {
   const auto image = Image();
   const WaveSamples wave = ReadWave(image);
   ASSERT_TRUE(wave.Usable());
@@ -202,7 +202,7 @@ TEST_P(WaveReaderOnCues, YieldsExactlyTheDataChunkInsideTheRiff) {
 
 // Every prefix of a cue, each in a buffer of exactly its length (so a sanitizer build catches any
 // read past it): refused while the RIFF's declared extent is incomplete, the same samples after.
-TEST_P(WaveReaderOnCues, RefusesEveryTruncationAndAcceptsOnceTheRiffIsComplete) {
+TEST_P(WaveReaderOnCues, RefusesEveryTruncation) {
   const auto image = Image();
   const std::size_t riffEnd = testing::U32At(image, 4) + std::size_t{8};
   const std::ptrdiff_t samplesAt = ReadWave(image).samples.data() - image.data();
@@ -221,7 +221,7 @@ TEST_P(WaveReaderOnCues, RefusesEveryTruncationAndAcceptsOnceTheRiffIsComplete) 
 
 // Any single damaged header byte: whatever the reader makes of it, it never yields bytes outside
 // the RIFF's declared extent.
-TEST_P(WaveReaderOnCues, NeverYieldsBytesOutsideTheRiffWhateverHeaderByteIsDamaged) {
+TEST_P(WaveReaderOnCues, DamagedHeadersStayInRiff) {
   const auto image = Image();
   const std::size_t headerEnd = static_cast<std::size_t>(ReadWave(image).samples.data() - image.data());
   for (std::size_t at = 0; at < headerEnd; ++at) {

@@ -7,7 +7,7 @@ namespace {
 
 // Text is centred in the 96-pixel square with a division that truncates toward zero, so a text
 // wider than the square starts one pixel further right than rounding down would put it.
-TEST(BoardLayoutTest, CentringTruncatesTowardZero) {
+TEST(BoardLayout, CentringTruncatesTowardZero) {
   struct Case {
     int extent, offset;
   };

@@ -22,7 +22,7 @@ const QString kPictureDir = QStringLiteral(TILEMOOR_PICTURE_DIR);
 // Every tile away from the row it has on the ordered board.
 constexpr Rows kScrambled = {{{5, 9, 13, 6}, {1, 10, 14, 7}, {2, 3, 15, 8}, {4, 11, 12, 16}}};
 
-class BoardPainterTest : public ::testing::Test {
+class BoardPicture : public ::testing::Test {
  protected:
   TCanvas& Canvas() { return picture.Canvas(); }
 
@@ -68,7 +68,7 @@ class BoardPainterTest : public ::testing::Test {
   BoardPainter painter{game.puzzle, CanvasOf(picture)};
 };
 
-TEST_F(BoardPainterTest, FirstRedrawCreatesThePicture) {
+TEST_F(BoardPicture, FirstRedrawCreatesIt) {
   game.puzzle.ResetBoard();
   EXPECT_FALSE(picture.Exists());
   painter.RedrawBoard();
@@ -78,7 +78,7 @@ TEST_F(BoardPainterTest, FirstRedrawCreatesThePicture) {
 
 // Unsolved boards: background, outlined black squares, each number in its value's colour, and
 // a black blank. The ordered board before the goals are loaded counts as unsolved.
-TEST_F(BoardPainterTest, UnsolvedBoardsShowEveryNumberInItsGroupColour) {
+TEST_F(BoardPicture, UnsolvedShowsGroupColours) {
   struct Case {
     const char* name;
     Rows rows;
@@ -113,7 +113,7 @@ TEST_F(BoardPainterTest, UnsolvedBoardsShowEveryNumberInItsGroupColour) {
 
 // The text cell is 70 high and starts 13 below the square's top; across, the advance box is
 // centred from the measured width. The glyphs lie inside that box.
-TEST_F(BoardPainterTest, NumbersSitCentredInTheirSquares) {
+TEST_F(BoardPicture, NumbersSitCentred) {
   game.SetRows(kScrambled);
   painter.RedrawBoard();
 
@@ -137,7 +137,7 @@ TEST_F(BoardPainterTest, NumbersSitCentredInTheirSquares) {
 }
 
 // A solved board, for each goal: every text grey, and the "*" where that goal keeps the blank.
-TEST_F(BoardPainterTest, SolvedBoardsShowGreyTextAndTheMarkerOnTheBlank) {
+TEST_F(BoardPicture, SolvedShowsGreyAndTheStar) {
   struct Case {
     GoalIndex goal;
     int blankCol, blankRow;
@@ -166,7 +166,7 @@ TEST_F(BoardPainterTest, SolvedBoardsShowGreyTextAndTheMarkerOnTheBlank) {
 
 // What a celebration leaves behind - a wide pen, a clear brush, another font and lines and text
 // all over - must not show through the next redraw.
-TEST_F(BoardPainterTest, RedrawOverADirtyPictureLeavesNoTrace) {
+TEST_F(BoardPicture, RedrawLeavesNoTrace) {
   TBitmap clean(kBoardPictureSide, kBoardPictureSide);
   PuzzleFixture cleanGame;
   cleanGame.SetRows(kScrambled);

@@ -69,7 +69,7 @@ struct Column {
   }
 };
 
-class CelebrationTest : public ::testing::Test {
+class CelebratedBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     game.puzzle.LoadGoalPatterns();
@@ -115,7 +115,7 @@ class CelebrationTest : public ::testing::Test {
 
 // The ring's points, computed: from (76, 198) left of the centre, down and round, back to the
 // same spot; colour and radius moving together by $000500 and 61/30 per point.
-TEST(RingPointsTest, ThePointsFollowThePetalPattern) {
+TEST(RingPoints, FollowThePetalPattern) {
   const std::vector<RingPoint> ring = RingPoints(kVisibleSide, 4, clFuchsia);
   ASSERT_EQ(ring.size(), 451u);
 
@@ -164,7 +164,7 @@ TEST(RingPointsTest, ThePointsFollowThePetalPattern) {
 
 // The ring follows the picture's size and the pen: centre size / 2 and unit
 // (centre - pen - 10) / 3, both truncated, the ring starting two units left of the centre.
-TEST(RingPointsTest, CentreAndRadiusComeFromSizeAndPen) {
+TEST(RingPoints, ScaleWithSizeAndPen) {
   struct Case {
     int size, penWidth;
     QPoint start, tip;  // points 0 and 36
@@ -185,7 +185,7 @@ TEST(RingPointsTest, CentreAndRadiusComeFromSizeAndPen) {
 
 // Font height cw / 6 and the columns' x positions are rounded, halves to even; their y is
 // cw / 4 truncated.
-TEST(WellDoneLayoutTest, PlacesTheColumnsByTheClientWidth) {
+TEST(WellDoneLayout, FollowsTheClientWidth) {
   struct Case {
     int clientWidth;
     int fontHeight;
@@ -206,14 +206,14 @@ TEST(WellDoneLayoutTest, PlacesTheColumnsByTheClientWidth) {
   }
 }
 
-TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour) {
+TEST(RoundHalfEven, HalvesGoToEven) {
   const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},  {-0.5, 0},
                                           {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}};
   for (const auto& [value, rounded] : cases) EXPECT_EQ(RoundHalfEven(value), rounded) << value;
 }
 
 // Escapement: the angle times 10, truncated toward zero; face, height and colour stay.
-TEST(SetFontAngleTest, EscapementIsTenTimesTheAngleTruncated) {
+TEST(SetFontAngle, TruncatesTenTimesTheAngle) {
   const std::pair<float, int> cases[] = {
       {-110.0f, -1100}, {45.5f, 455}, {12.39f, 123}, {-12.39f, -123},
       {0.05f, 0},       {-0.05f, 0},  {359.99f, 3599}, {0.0f, 0},
@@ -242,7 +242,7 @@ TEST(SetFontAngleTest, EscapementIsTenTimesTheAngleTruncated) {
 //
 // The celebrated board lands in the build tree, to be looked at: two tilted columns of upright
 // characters, the right one first, the time line and the five-petalled ring.
-TEST_F(CelebrationTest, RingIsDrawnPointByPoint) {
+TEST_F(CelebratedBoard, RingFollowsItsPoints) {
   Celebrate();
   SaveToLookAt(picture.Image(), QStringLiteral(TILEMOOR_PICTURE_DIR "/celebrated-board.png"));
   ASSERT_FALSE(beforeRing.isNull());
@@ -294,7 +294,7 @@ TEST_F(CelebrationTest, RingIsDrawnPointByPoint) {
 // (317, 99) and (218, 99), none right of a column's edge; each of a column's four squares holds
 // a character. Each column holds its own piece ("よくでき" on the right), exactly as the
 // canvas draws that piece alone.
-TEST_F(CelebrationTest, TheCongratulationFillsTwoTiltedColumns) {
+TEST_F(CelebratedBoard, WellDoneFillsTwoColumns) {
   Canvas().Brush.SetStyle(TBrushStyle::Clear);
   celebration.DrawWellDone(Canvas(), clFuchsia);
   const QImage drawn = picture.Image().copy();
@@ -343,7 +343,7 @@ TEST_F(CelebrationTest, TheCongratulationFillsTwoTiltedColumns) {
 // The time line runs level from (10, 350) at a cell height of 30: its ink starts at x 10 (give
 // or take an antialiased pixel) and stays between y 350 and 380, as wide as the text in that
 // font.
-TEST_F(CelebrationTest, TheTimeLineIsLevelBelowTheColumns) {
+TEST_F(CelebratedBoard, TimeLineIsLevel) {
   Celebrate();
   const std::vector<Column> columns = Columns();
   QRect ink;
@@ -368,7 +368,7 @@ TEST_F(CelebrationTest, TheTimeLineIsLevelBelowTheColumns) {
 // Texts get no background box: under the columns and the time line the board still shows
 // wherever there is no glyph. The brush is solid black after the board is drawn, so a box
 // would turn the grey gaps, outlines and numbers there black.
-TEST_F(CelebrationTest, TextsLeaveTheBoardShowingBetweenTheirGlyphs) {
+TEST_F(CelebratedBoard, TextsHaveNoBackground) {
   Celebrate();
   const std::vector<Column> columns = Columns();
   const QRect timeCell(10, 350, 200, 30);
@@ -389,7 +389,7 @@ TEST_F(CelebrationTest, TextsLeaveTheBoardShowingBetweenTheirGlyphs) {
 }
 
 // What the celebration leaves on the canvas, and what the congratulation alone leaves.
-TEST_F(CelebrationTest, LeavesThePenBrushAndFontAsTheNextDrawingFindsThem) {
+TEST_F(CelebratedBoard, LeavesPenBrushAndFont) {
   const QString face = Canvas().Font.Name();
   celebration.DrawWellDone(Canvas(), clAqua);
   EXPECT_EQ(Canvas().Font.Name().toStdString(), face.toStdString());
@@ -410,7 +410,7 @@ TEST_F(CelebrationTest, LeavesThePenBrushAndFontAsTheNextDrawingFindsThem) {
 
 // "whitewave" is played once, to its end, after everything is drawn: the picture when it
 // starts is already the final one.
-TEST_F(CelebrationTest, ClosingCuePlaysToItsEndAfterTheDrawing) {
+TEST_F(CelebratedBoard, ClosingCueComesLast) {
   QImage atCue;
   output.OnPlay([&](const RecordedCue&) { atCue = picture.Image().copy(); });
   Celebrate();

@@ -24,7 +24,7 @@ GameInstant At(double timeOfDayMs, nanoseconds steady) {
 
 // From the steady clock's two readings to the text after "Time: ". The time of day plays no part:
 // across midnight it wraps, and the steady clock still gives the game's true length.
-TEST(GameClockTest, TheShownLengthIsTheSteadyDifferenceAsADuration) {
+TEST(GameClock, ShowsTheSteadyDifference) {
   struct Case {
     const char* name;
     GameInstant start, end;
@@ -58,7 +58,7 @@ TEST(GameClockTest, TheShownLengthIsTheSteadyDifferenceAsADuration) {
 }
 
 // Whole milliseconds, nearest, halves to even.
-TEST(GameClockTest, ElapsedRoundsToWholeMilliseconds) {
+TEST(GameClock, ElapsedRoundsToMilliseconds) {
   struct Case {
     nanoseconds steady;
     milliseconds expected;
@@ -77,7 +77,7 @@ TEST(GameClockTest, ElapsedRoundsToWholeMilliseconds) {
 
 // The system clock reads the local time of day as a fraction of a day, and a steady clock that
 // never runs back.
-TEST(GameClockTest, SystemClockReadsTheLocalTimeOfDay) {
+TEST(SystemGameClock, ReadsLocalTimeOfDay) {
   SystemGameClock clock;
   const int before = QTime::currentTime().msecsSinceStartOfDay();
   const GameInstant first = clock.Now();
