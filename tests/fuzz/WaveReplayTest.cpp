@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "WaveImageCheck.h"
 #include "WaveReader.h"
 
@@ -76,15 +76,6 @@ TEST(WaveImageCheck, NamesTheFaultInAnAnswer) {
   }
 }
 
-// Read into a buffer of exactly the file's length, so that a sanitizer build catches a read past it.
-Bytes ReadExactly(const std::filesystem::path& path) {
-  Bytes bytes(std::filesystem::file_size(path));
-  std::ifstream in(path, std::ios::binary);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  EXPECT_TRUE(in.good()) << path;
-  return bytes;
-}
-
 std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir, const std::string& extension) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -99,13 +90,13 @@ TEST(WaveReaderReplay, CuesAndCrashInputsPass) {
   const auto cues = FilesIn(TILEMOOR_SOUNDS_DIR, ".wav");
   ASSERT_EQ(cues.size(), 5u);
   for (const auto& path : cues) {
-    const Bytes image = ReadExactly(path);
+    const Bytes image = testing::ReadBytes(path);
     const char* fault = FaultInReading(image);
     EXPECT_EQ(fault, nullptr) << path << ": " << fault;
     EXPECT_TRUE(ReadWave(image).Usable()) << path;
   }
   for (const auto& path : FilesIn(TILEMOOR_FUZZ_REGRESSIONS, ".bin")) {
-    const char* fault = FaultInReading(ReadExactly(path));
+    const char* fault = FaultInReading(testing::ReadBytes(path));
     EXPECT_EQ(fault, nullptr) << path << ": " << fault;
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BuiltInCues.h"
+#include "CueImages.h"
 #include "TestFiles.h"
 
 namespace tilemoor {
@@ -154,10 +155,7 @@ TEST_P(CueFile, AudibleWithoutClipping) {
 }
 
 TEST_P(CueFile, IsBuiltInByteForByte) {
-  const auto images = BuiltInCueImages();
-  const auto image = std::ranges::find(images, std::string_view(GetParam().name), &CueImage::name);
-  ASSERT_NE(image, images.end());
-  EXPECT_TRUE(std::ranges::equal(image->bytes, bytes_));
+  EXPECT_TRUE(std::ranges::equal(testing::BuiltInImage(GetParam().name), bytes_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cues, CueFile, ::testing::ValuesIn(CueFileRows()),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BuiltInCues.h"
+#include "CueImages.h"
 #include "CuePlayer.h"
 #include "RecordingCueOutput.h"
 #include "WaveReader.h"
@@ -14,12 +15,7 @@
 namespace tilemoor {
 namespace {
 
-std::span<const std::uint8_t> BuiltInImage(std::string_view name) {
-  for (const CueImage& image : BuiltInCueImages()) {
-    if (image.name == name) return image.bytes;
-  }
-  return {};
-}
+using testing::BuiltInImage;
 
 TEST(CuePlayer, FindsCueInAnyLetterCase) {
   struct Row {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "BuiltInCues.h"
+#include "CueImages.h"
 #include "TestFiles.h"
 #include "WaveReader.h"
 
@@ -181,13 +181,7 @@ void PrintTo(const CueEndRow& row, std::ostream* os) { *os << row.name; }
 
 class WaveReaderOnCues : public ::testing::TestWithParam<CueEndRow> {
  protected:
-  std::span<const std::uint8_t> Image() const {
-    for (const CueImage& image : BuiltInCueImages()) {
-      if (image.name == GetParam().name) return image.bytes;
-    }
-    ADD_FAILURE() << "no built-in cue " << GetParam().name;
-    return {};
-  }
+  std::span<const std::uint8_t> Image() const { return testing::BuiltInImage(GetParam().name); }
 };
 
 TEST_P(WaveReaderOnCues, YieldsTheDataChunk) {

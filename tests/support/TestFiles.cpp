@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace tilemoor::testing {
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return {};
+  std::vector<std::uint8_t> bytes(size);
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_TRUE(in.good()) << path;
+  return bytes;
 }
 
 std::filesystem::path TempPath(const std::string& tag) {

@@ -8,6 +8,8 @@
 
 namespace tilemoor::testing {
 
+// A file's bytes, in a buffer of exactly its length (so that a sanitizer build catches a read
+// past it); empty when there is no such file.
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 
 // A fresh path in the test temp folder, unique to this process and `tag`.
