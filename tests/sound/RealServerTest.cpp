@@ -65,7 +65,7 @@ class PulseAudioServer : public ::testing::Test {
   std::unique_ptr<AudioBackend> backend_;
 };
 
-TEST_F(PulseAudioServer, DeviceOpensPlaysAndClosesAHundredTimes) {
+TEST_F(PulseAudioServer, DeviceReopens100Times) {
   const std::span<const std::uint8_t> cue = FindBuiltInCue("whitewave")->samples;  // 61 ms
   ASSERT_TRUE(PlayOnAFreshDevice(cue)) << "the first time";  // loads the library
   const long residentBefore = ResidentKib();
