@@ -15,7 +15,7 @@ const QString kWaylandMissing =
 const QString kXcbMissing =
     QStringLiteral("tilemoor: Qt's X11 platform plugin \"xcb\" is missing (it comes with the package libqt6gui6)");
 
-TEST(StartupFailure, TheLineNamesWhatIsMissingOrQtsReason) {
+TEST(StartupFailure, LineNamesTheCause) {
   struct Case {
     const char* what;
     WindowSystemFailure failure;
