@@ -87,7 +87,7 @@ class DiskCaptureOfEachCue : public DiskCapture, public ::testing::WithParamInte
 
 // Exactly the "data" chunk, in order: no pad byte (WHITEWAVE), none of the chunks behind the
 // RIFF's end (M2WAVE, WINWAVE), no conversion.
-TEST_P(DiskCaptureOfEachCue, HoldsExactlyTheCuesSamples) {
+TEST_P(DiskCaptureOfEachCue, HoldsExactSamples) {
   player_->PlaySoundResource(GetParam(), SND_SYNC);
   EXPECT_TRUE(ExactlyTheCue(Capture(), SamplesOf(GetParam())));
 }
@@ -107,7 +107,7 @@ class DiskCaptureOfACutOff : public DiskCapture, public ::testing::WithParamInte
 
 // The opening jingle, cut off after a while by a second cue: the capture holds the jingle's
 // beginning, directly followed by the whole second cue, and the jingle does not come back.
-TEST_P(DiskCaptureOfACutOff, SecondCueCutsTheFirstWhereItStands) {
+TEST_P(DiskCaptureOfACutOff, NextCueCutsItShort) {
   player_->PlaySoundResource("winwave", SND_ASYNC);
   std::this_thread::sleep_for(300ms);
   player_->PlaySoundResource(GetParam().second, GetParam().mode);
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DiskCaptureOfACutOff,
 
 // The call returns once the cue has been heard to its end - it is all in the capture by then -
 // and not by giving up at the cap. How little it overshoots is measured in bench/SoundBench.cpp.
-TEST_F(DiskCapture, SyncCallReturnsWhenTheCueHasPlayed) {
+TEST_F(DiskCapture, SyncReturnsOncePlayed) {
   const auto start = Clock::now();
   player_->PlaySoundResource("m0wave", SND_SYNC);  // 1672 samples: 209 ms
   const auto took = Clock::now() - start;
@@ -187,7 +187,7 @@ void PlayTheGamesCues(CuePlayer& player) {
   player.PlaySoundResource("m0wave", SND_SYNC);
 }
 
-TEST(AudioCueOutput, PlaysTheGamesCuesIntoNothingQuietly) {
+TEST(AudioCueOutput, PlaysIntoNothingQuietly) {
   setenv("TILEMOOR_AUDIO", "none", 1);
   StderrCapture stderrCapture;
   Clock::duration took{};
@@ -203,7 +203,7 @@ TEST(AudioCueOutput, PlaysTheGamesCuesIntoNothingQuietly) {
   EXPECT_GE(took, 270ms - 2 * kHeardWithin) << "the two sync cues, 61 ms and 209 ms";
 }
 
-TEST(AudioCueOutput, PlaysCuesWithoutAllocating) {
+TEST(AudioCueOutput, PlayDoesNotAllocate) {
   setenv("TILEMOOR_AUDIO", "none", 1);
   AudioCueOutput output;
   CuePlayer player(output);
@@ -215,7 +215,7 @@ TEST(AudioCueOutput, PlaysCuesWithoutAllocating) {
 
 // An idle game holds no audio device: it closes a little while after the last cue has ended, and
 // the next cue opens it again and is played whole, in time.
-TEST(AudioCueOutput, ClosesTheDeviceWhenQuietAndReopensItForTheNextCue) {
+TEST(AudioCueOutput, ReopensAfterIdleClose) {
   setenv("TILEMOOR_AUDIO", "none", 1);
   AudioCueOutput output(SystemAudioBackend(), kPatientCap);
   CuePlayer player(output);
@@ -245,7 +245,7 @@ void PrintTo(const NoSoundRow& row, std::ostream* os) { *os << row.what; }
 
 class WithoutSound : public ::testing::TestWithParam<NoSoundRow> {};
 
-TEST_P(WithoutSound, GameRunsSilentlyWithAtMostOneLineOnStderr) {
+TEST_P(WithoutSound, SaysSoInOneLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, WithoutSound,
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The game may end while its opening jingle still plays; the output closes the device at exit.
-TEST(AudioCueOutput, ExitsCleanlyWhileACueIsPlaying) {
+TEST(AudioCueOutput, ExitsCleanlyMidCue) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -288,7 +288,7 @@ TEST(AudioCueOutput, ExitsCleanlyWhileACueIsPlaying) {
 // Nothing of the sound takes over Ctrl+C or SIGTERM: with a cue playing, either still ends the program.
 class EndedBySignal : public ::testing::TestWithParam<int> {};
 
-TEST_P(EndedBySignal, WhileACueIsPlaying) {
+TEST_P(EndedBySignal, MidCue) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -396,7 +396,7 @@ Clock::duration Timed(Call call) {
 
 // A cue played to its end is waited for until the device says it has been heard: here 150 ms
 // after its length, as a server with a deep buffer would play it - and then, not at the cap.
-TEST(AudioCueOutputDevice, SyncCueWaitsUntilTheDeviceHasPlayedItOut) {
+TEST(FakeDevice, SyncWaitsForPlayOut) {
   auto backend = std::make_unique<FakeBackend>();
   backend->lateBy = 150ms;
   AudioCueOutput output(std::move(backend), kPatientCap);
@@ -409,7 +409,7 @@ TEST(AudioCueOutputDevice, SyncCueWaitsUntilTheDeviceHasPlayedItOut) {
 // A device that never takes the cue (a stopped sound server): handing cues over does not wait
 // on it, a cue played to its end holds the caller for its length plus the cap and then returns
 // with the device still stuck, and the output lets go of its stuck thread when destroyed.
-TEST(AudioCueOutputDevice, AStuckDeviceHoldsNoCallerBeyondTheCap) {
+TEST(FakeDevice, StuckDeviceEndsWaitAtCap) {
   auto backend = std::make_unique<FakeBackend>();
   const std::shared_ptr<Gate> gate = backend->gate;
   backend->blockOn = SamplesOf("winwave").data();
@@ -429,7 +429,7 @@ TEST(AudioCueOutputDevice, AStuckDeviceHoldsNoCallerBeyondTheCap) {
 
 // Cues handed over while the device opens: the latest starts as soon as it is open, the ones
 // before it are never played; a later cue cuts it off (a flush, then its own samples).
-TEST(AudioCueOutputDevice, TheCueHandedOverWhileTheDeviceOpensStartsOnceItIsOpen) {
+TEST(FakeDevice, CueWaitsForDeviceToOpen) {
   auto backend = std::make_unique<FakeBackend>();
   backend->slowToOpen = true;
   const auto log = backend->log;
