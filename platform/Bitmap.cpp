@@ -18,11 +18,16 @@ void TBitmap::SetDevicePixelRatio(qreal ratio) {
   ratio_ = ratio;
   if (!Exists()) return;
   QImage rendered = MakeImage();
-  QPainter painter(&rendered);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(0, 0, width_, height_), image_);
-  painter.end();
-  image_ = rendered;
+  if (canvas_->CanRepaintAll()) {
+    image_ = rendered;  // the canvas draws on image_ itself
+    canvas_->RepaintAll();
+  } else {
+    QPainter painter(&rendered);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, width_, height_), image_);
+    painter.end();
+    image_ = rendered;
+  }
   if (OnChange) OnChange();
 }
 

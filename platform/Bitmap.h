@@ -24,7 +24,8 @@ class TBitmap {
   int Height() const { return height_; }
 
   qreal DevicePixelRatio() const { return ratio_; }
-  // A picture that already exists is carried over, scaled, until it is next drawn.
+  // A picture that already exists is drawn again at the new ratio from what its canvas remembers
+  // (see TCanvas::RepaintAll); only when the canvas could not remember it all is it scaled.
   void SetDevicePixelRatio(qreal ratio);
 
   bool Exists() const { return canvas_ != nullptr; }

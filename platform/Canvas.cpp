@@ -5,8 +5,13 @@
 #include <QRect>
 #include <QtMath>
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <tuple>
 #include <iterator>
 #include <vector>
+
+#include "PixelStamp.h"
 
 namespace tilemoor {
 namespace {
@@ -46,7 +51,7 @@ std::vector<VerticalPiece> LayOutVertically(const TFont& font, const QString& te
     }
     VerticalPiece& piece = pieces.back();
     piece.text += QString::fromUcs4(&c, 1);
-    piece.length = upright ? font.CellHeight() : font.Metrics().horizontalAdvance(piece.text);
+    piece.length = upright ? font.CellHeight() : font.Advance(piece.text);
   }
   return pieces;
 }
@@ -61,7 +66,7 @@ void DrawVerticalLine(QPainter& painter, const TFont& font, const QString& text)
       painter.drawText(QPoint(piece.start, font.Ascent()), piece.text);
       continue;
     }
-    const int spare = cell - font.Metrics().horizontalAdvance(piece.text);
+    const int spare = cell - font.Advance(piece.text);
     painter.save();
     painter.translate(piece.start, cell - spare / 2);
     painter.rotate(-90);
@@ -70,17 +75,14 @@ void DrawVerticalLine(QPainter& painter, const TFont& font, const QString& text)
   }
 }
 
-}  // namespace
-
-TCanvas::TCanvas(QImage& picture) : picture_(picture) {}
-
-void TCanvas::FillArea(QPainter& painter, int left, int top, int right, int bottom, TColor color) {
+// Without antialiasing, so every pixel of the area gets exactly the colour.
+void FillArea(QPainter& painter, int left, int top, int right, int bottom, TColor color) {
   if (right <= left || bottom <= top) return;
   painter.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(color));
 }
 
-void TCanvas::OutlineArea(QPainter& painter, int x1, int y1, int x2, int y2) {
-  const int width = std::max(Pen.Width, 1);
+void OutlineArea(QPainter& painter, const TPen& pen, int x1, int y1, int x2, int y2) {
+  const int width = std::max(pen.Width, 1);
   const int outward = (width - 1) / 2;
   // The ring lies between the outer box and the inner box; four bands paint it.
   const int outerLeft = x1 - outward, outerTop = y1 - outward;
@@ -88,44 +90,158 @@ void TCanvas::OutlineArea(QPainter& painter, int x1, int y1, int x2, int y2) {
   const int innerLeft = outerLeft + width, innerTop = outerTop + width;
   const int innerRight = outerRight - width, innerBottom = outerBottom - width;
   if (innerLeft >= innerRight || innerTop >= innerBottom) {
-    FillArea(painter, outerLeft, outerTop, outerRight, outerBottom, Pen.Color);
+    FillArea(painter, outerLeft, outerTop, outerRight, outerBottom, pen.Color);
     return;
   }
-  FillArea(painter, outerLeft, outerTop, outerRight, innerTop, Pen.Color);
-  FillArea(painter, outerLeft, innerBottom, outerRight, outerBottom, Pen.Color);
-  FillArea(painter, outerLeft, innerTop, innerLeft, innerBottom, Pen.Color);
-  FillArea(painter, innerRight, innerTop, outerRight, innerBottom, Pen.Color);
+  FillArea(painter, outerLeft, outerTop, outerRight, innerTop, pen.Color);
+  FillArea(painter, outerLeft, innerBottom, outerRight, outerBottom, pen.Color);
+  FillArea(painter, outerLeft, innerTop, innerLeft, innerBottom, pen.Color);
+  FillArea(painter, innerRight, innerTop, outerRight, innerBottom, pen.Color);
 }
+
+void PaintRectangle(QImage& picture, const TCanvas::RectangleOp& op) {
+  QPainter painter(&picture);
+  if (op.brush.Style() == TBrushStyle::Solid) FillArea(painter, op.x1, op.y1, op.x2, op.y2, op.brush.Color());
+  OutlineArea(painter, op.pen, op.x1, op.y1, op.x2, op.y2);
+}
+
+// Text with the painter's origin on its reference point.
+void DrawText(QPainter& painter, const TCanvas::TextOp& op) {
+  if (op.font.Escapement() != 0) painter.rotate(-op.font.Escapement() / 10.0);
+  if (op.brush.Style() == TBrushStyle::Solid) {
+    painter.fillRect(QRect(0, 0, op.width, op.font.CellHeight()), ToQColor(op.brush.Color()));
+  }
+  painter.setFont(op.font.QtFont());
+  painter.setPen(ToQColor(op.font.Color()));
+  if (op.font.IsVertical()) {
+    DrawVerticalLine(painter, op.font, op.text);
+  } else {
+    painter.drawText(QPoint(0, op.font.Ascent()), op.text);
+  }
+}
+
+// A line with the painter's origin on its start.
+void DrawLine(QPainter& painter, const TPen& pen, QPoint vector) {
+  painter.setPen(QPen(ToQColor(pen.Color), std::max(pen.Width, 1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawLine(QPoint(0, 0), vector);
+}
+
+bool CanTakeStamps(const QImage& picture) {
+  return StampsEnabled() && (picture.format() == QImage::Format_RGB32 ||
+                             picture.format() == QImage::Format_ARGB32_Premultiplied);
+}
+
+// Text drawn over its own opaque box, unturned, is the same pixels wherever it stands (up to the
+// place of its point within a device pixel): the board's numbers, drawn on every redraw.
+struct TextStampKey {
+  QString fontKey;
+  bool vertical;
+  int cellHeight;
+  QString text;
+  int width;
+  TColor ink, paper;
+  qreal ratio;
+  QPointF phase;
+
+  bool operator<(const TextStampKey& o) const {
+    return std::tie(fontKey, vertical, cellHeight, text, width, ink, paper, ratio) <
+               std::tie(o.fontKey, o.vertical, o.cellHeight, o.text, o.width, o.ink, o.paper, o.ratio) ||
+           (std::tie(fontKey, vertical, cellHeight, text, width, ink, paper, ratio) ==
+                std::tie(o.fontKey, o.vertical, o.cellHeight, o.text, o.width, o.ink, o.paper, o.ratio) &&
+            std::make_pair(phase.x(), phase.y()) < std::make_pair(o.phase.x(), o.phase.y()));
+  }
+};
+
+// A line's pixels depend on its vector, the pen's width and where its start lies within a pixel;
+// its colour is put on afterwards. The celebration's ring is 450 short segments of a few vectors.
+struct LineStampKey {
+  int dx, dy, width;
+  qreal ratio;
+  qreal phaseX, phaseY;
+  auto operator<=>(const LineStampKey&) const = default;
+};
+
+constexpr int kLongestStampedLine = 32;   // logical pixels along either axis
+constexpr std::size_t kMostStamps = 2048;  // per kind; past that the kept ones are dropped
+
+// A stamp found, or taken now and kept; none when the operation cannot have one.
+template <typename Key>
+const std::optional<Stamp>& StampFor(std::map<Key, std::optional<Stamp>>& kept, const Key& key,
+                                     const std::function<std::optional<Stamp>()>& take) {
+  auto found = kept.find(key);
+  if (found == kept.end()) {
+    if (kept.size() >= kMostStamps) kept.clear();
+    found = kept.emplace(key, take()).first;
+  }
+  return found->second;
+}
+
+void PaintText(QImage& picture, const TCanvas::TextOp& op) {
+  const qreal ratio = picture.devicePixelRatio();
+  if (CanTakeStamps(picture) && op.brush.Style() == TBrushStyle::Solid && op.font.Escapement() == 0) {
+    static std::map<TextStampKey, std::optional<Stamp>> kept;
+    const DevicePlace place = PlaceOnDevice(op.x, op.y, ratio);
+    const TextStampKey key{op.font.Key(), op.font.IsVertical(), op.font.CellHeight(), op.text, op.width,
+                           op.font.Color(), op.brush.Color(), ratio, place.phase};
+    const std::optional<Stamp>& stamp = StampFor<TextStampKey>(kept, key, [&] {
+      // Ink may overhang the box by up to a cell height on any side before it counts as too far.
+      const int cell = op.font.CellHeight();
+      const QRectF reach(-cell, -cell, op.width + 2 * cell, 3 * cell);
+      return TakeStamp(picture.format(), ratio, place.phase, reach, [&](QPainter& p) { DrawText(p, op); });
+    });
+    if (stamp) {
+      PutStamp(picture, place.pixel, *stamp);
+      return;
+    }
+  }
+  QPainter painter(&picture);
+  painter.translate(op.x, op.y);
+  DrawText(painter, op);
+}
+
+void PaintLine(QImage& picture, const TCanvas::LineOp& op) {
+  const qreal ratio = picture.devicePixelRatio();
+  const QPoint vector = op.to - op.from;
+  if (CanTakeStamps(picture) && std::abs(vector.x()) <= kLongestStampedLine &&
+      std::abs(vector.y()) <= kLongestStampedLine) {
+    static std::map<LineStampKey, std::optional<Stamp>> kept;
+    const DevicePlace place = PlaceOnDevice(op.from.x(), op.from.y(), ratio);
+    const int width = std::max(op.pen.Width, 1);
+    const LineStampKey key{vector.x(), vector.y(), width, ratio, place.phase.x(), place.phase.y()};
+    const std::optional<Stamp>& stamp = StampFor<LineStampKey>(kept, key, [&] {
+      const qreal half = width;  // round ends reach half the width past each end; twice is ample
+      const QRectF reach(std::min(vector.x(), 0) - half, std::min(vector.y(), 0) - half,
+                         std::abs(vector.x()) + 2 * half, std::abs(vector.y()) + 2 * half);
+      return TakeStamp(picture.format(), ratio, place.phase, reach,
+                       [&](QPainter& p) { DrawLine(p, op.pen, vector); });
+    });
+    if (stamp) {
+      PutStamp(picture, place.pixel, *stamp, ToQColor(op.pen.Color).rgb());
+      return;
+    }
+  }
+  QPainter painter(&picture);
+  painter.translate(op.from);
+  DrawLine(painter, op.pen, vector);
+}
+
+}  // namespace
+
+TCanvas::TCanvas(QImage& picture) : picture_(picture) {}
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (x2 <= x1 || y2 <= y1) return;
-  QPainter painter(&picture_);
-  if (Brush.Style() == TBrushStyle::Solid) FillArea(painter, x1, y1, x2, y2, Brush.Color());
-  OutlineArea(painter, x1, y1, x2, y2);
-  painter.end();
+  Remember(RectangleOp{x1, y1, x2, y2, Pen, Brush});
   Changed();
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
-  QPainter painter(&picture_);
-  painter.translate(x, y);
-  if (Font.Escapement() != 0) painter.rotate(-Font.Escapement() / 10.0);
-  if (Brush.Style() == TBrushStyle::Solid) {
-    painter.fillRect(QRect(0, 0, TextWidth(text), Font.CellHeight()), ToQColor(Brush.Color()));
-  }
-  painter.setFont(Font.QtFont());
-  painter.setPen(ToQColor(Font.Color()));
-  if (Font.IsVertical()) {
-    DrawVerticalLine(painter, Font, text);
-  } else {
-    painter.drawText(QPoint(0, Font.Ascent()), text);
-  }
-  painter.end();
+  Remember(TextOp{x, y, text, TextWidth(text), Font, Brush});
   Changed();
 }
 
 int TCanvas::TextWidth(const QString& text) const {
-  if (!Font.IsVertical()) return Font.Metrics().horizontalAdvance(text);
+  if (!Font.IsVertical()) return Font.Advance(text);
   const std::vector<VerticalPiece> pieces = LayOutVertically(Font, text);
   return pieces.empty() ? 0 : pieces.back().start + pieces.back().length;
 }
@@ -136,11 +252,7 @@ void TCanvas::MoveTo(int x, int y) { penPos_ = QPoint(x, y); }
 
 void TCanvas::LineTo(int x, int y) {
   const QPoint to(x, y);
-  QPainter painter(&picture_);
-  painter.setPen(QPen(ToQColor(Pen.Color), std::max(Pen.Width, 1), Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
-  painter.drawLine(penPos_, to);
-  painter.end();
+  Remember(LineOp{penPos_, to, Pen});
   penPos_ = to;
   Changed();
 }
@@ -148,6 +260,46 @@ void TCanvas::LineTo(int x, int y) {
 TColor TCanvas::Pixels(int x, int y) const {
   const qreal ratio = picture_.devicePixelRatio();
   return FromQRgb(picture_.pixel(qFloor(x * ratio), qFloor(y * ratio)));
+}
+
+// Operations beyond this many since the picture was last covered whole are not remembered; the
+// picture is then scaled instead of drawn again when its pixel ratio changes.
+constexpr std::size_t kMostRemembered = 4096;
+
+void TCanvas::Remember(Operation operation) {
+  if (const auto* rect = std::get_if<RectangleOp>(&operation)) {
+    const qreal ratio = picture_.devicePixelRatio();
+    const bool coversAll = rect->brush.Style() == TBrushStyle::Solid && rect->x1 <= 0 && rect->y1 <= 0 &&
+                           rect->x2 * ratio >= picture_.width() && rect->y2 * ratio >= picture_.height();
+    if (coversAll) {
+      record_.clear();
+      recordOverflowed_ = false;
+    }
+  }
+  Paint(operation);
+  if (recordOverflowed_) return;
+  if (record_.size() >= kMostRemembered) {
+    record_.clear();
+    record_.shrink_to_fit();
+    recordOverflowed_ = true;
+    return;
+  }
+  record_.push_back(std::move(operation));
+}
+
+void TCanvas::Paint(const Operation& operation) {
+  if (const auto* rect = std::get_if<RectangleOp>(&operation)) {
+    PaintRectangle(picture_, *rect);
+  } else if (const auto* text = std::get_if<TextOp>(&operation)) {
+    PaintText(picture_, *text);
+  } else {
+    PaintLine(picture_, std::get<LineOp>(operation));
+  }
+}
+
+void TCanvas::RepaintAll() {
+  picture_.fill(ToQColor(clWhite));
+  for (const Operation& operation : record_) Paint(operation);
 }
 
 void TCanvas::Changed() {

@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QString>
 #include <functional>
+#include <variant>
+#include <vector>
 
 #include "Colors.h"
 #include "Font.h"
@@ -83,13 +85,42 @@ class TCanvas {
 
   std::function<void()> OnChange;
 
+  // Whether everything on the picture since it was last covered whole by a solid rectangle (or
+  // since it was made, white) is remembered, so that RepaintAll can draw it again.
+  bool CanRepaintAll() const { return !recordOverflowed_; }
+  // Draws the remembered operations again, in order, each with the pen, brush and font it had,
+  // over the picture filled white: after the picture has been made afresh at another pixel ratio.
+  // Changes nothing of the canvas's own state and fires no OnChange.
+  void RepaintAll();
+
+  // One drawing operation with the attributes it used, as remembered for RepaintAll.
+  struct RectangleOp {
+    int x1, y1, x2, y2;
+    TPen pen;
+    TBrush brush;
+  };
+  struct TextOp {
+    int x, y;
+    QString text;
+    int width;  // the text cell's advance
+    TFont font;
+    TBrush brush;
+  };
+  struct LineOp {
+    QPoint from, to;
+    TPen pen;
+  };
+  using Operation = std::variant<RectangleOp, TextOp, LineOp>;
+
  private:
-  void FillArea(QPainter& painter, int left, int top, int right, int bottom, TColor color);
-  void OutlineArea(QPainter& painter, int x1, int y1, int x2, int y2);
+  void Remember(Operation operation);
+  void Paint(const Operation& operation);
   void Changed();
 
   QImage& picture_;
   QPoint penPos_;
+  std::vector<Operation> record_;
+  bool recordOverflowed_ = false;
 };
 
 }  // namespace tilemoor

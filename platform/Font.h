@@ -55,6 +55,10 @@ class TFont {
   int EmPixels() const { return qtFont_.pixelSize(); }
   int CellHeight() const { return cellHeight_; }
   int Ascent() const { return metrics_.ascent(); }
+  // The advance width of `text` in this font, measured once per Qt font and text, then remembered.
+  int Advance(const QString& text) const;
+  // Tells Qt fonts apart: equal for fonts that draw alike.
+  const QString& Key() const { return key_; }
 
  private:
   void Rebuild();
@@ -65,6 +69,7 @@ class TFont {
   int escapement_ = 0;
   QFont qtFont_;
   QFontMetrics metrics_;
+  QString key_;
   int cellHeight_ = 0;
 };
 
