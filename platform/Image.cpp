@@ -2,10 +2,22 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "Bitmap.h"
 
 namespace tilemoor {
+namespace {
+
+// The logical pixel a pointer position lies in. On a dense screen positions come in fractions of
+// a logical pixel: at scale 2, device pixels 198 and 199 are 99 and 99.5, both pixel 99, as the
+// cell rule's division wants them. (Rounding would give the last device pixel of every cell to
+// the next one.) Flooring keeps positions left of or above the picture outside it.
+QPoint LogicalPixel(QPointF position) {
+  return QPoint(static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y())));
+}
+
+}  // namespace
 
 TImage::TImage(QWidget* parent, int left, int top, int width, int height) : QWidget(parent) {
   setGeometry(left, top, width, height);
@@ -26,7 +38,27 @@ TCanvas& TImage::Canvas() {
   return picture_->Canvas();
 }
 
+bool TImage::event(QEvent* event) {
+  // Qt tells widgets that their window went to another screen; from Qt 6.6 on, also that the
+  // ratio changed on the same screen.
+  if (event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+      || event->type() == QEvent::DevicePixelRatioChange
+#endif
+  ) {
+    FollowPixelRatio();
+  }
+  return QWidget::event(event);
+}
+
+void TImage::FollowPixelRatio() {
+  if (picture_ && picture_->DevicePixelRatio() != devicePixelRatioF()) {
+    picture_->SetDevicePixelRatio(devicePixelRatioF());
+  }
+}
+
 void TImage::paintEvent(QPaintEvent* event) {
+  FollowPixelRatio();  // however the change came about, never show a picture at the old ratio
   QPainter painter(this);
   if (picture_) {
     painter.drawImage(QPointF(0, 0), picture_->Image());
@@ -47,14 +79,14 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const bool click = pressed_ && rect().contains(event->position().toPoint());
+  const bool click = pressed_ && rect().contains(LogicalPixel(event->position()));
   pressed_ = false;
   if (click && OnClick) OnClick();
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
   if (OnMouseMove) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = LogicalPixel(event->position());
     OnMouseMove(at.x(), at.y());
   }
 }

@@ -12,6 +12,10 @@ class TCanvas;
 // The board picture control: shows a picture it creates at its own size on first use, and turns
 // the primary button pressed on it and released over it into a click. While disabled it takes no
 // pointer events at all and shows the ordinary arrow instead of the pointing hand.
+//
+// Pointer positions are reported in whole logical pixels, truncated. When the window's device
+// pixel ratio changes (another screen, another scale), the picture is drawn again at the new
+// ratio before it is next shown.
 class TImage : public QWidget {
   Q_OBJECT
 
@@ -31,6 +35,7 @@ class TImage : public QWidget {
   void SetEnabled(bool enabled) { setEnabled(enabled); }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -40,6 +45,7 @@ class TImage : public QWidget {
 
  private:
   void ShowCursorForState();
+  void FollowPixelRatio();
 
   std::unique_ptr<TBitmap> picture_;
   bool pressed_ = false;
