@@ -13,7 +13,7 @@ packages=(
 package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick libxtst6 libx11-6
   pulseaudio pulseaudio-utils
   openbox wmctrl locales
   desktop-file-utils appstream appstream-compose
