@@ -26,6 +26,7 @@ void BM_RedrawBoard(benchmark::State& state, Board board, qreal pixelRatio) {
 BENCHMARK_CAPTURE(BM_RedrawBoard, unsolved_dpr1, Board::Unsolved, 1.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RedrawBoard, solved_dpr1, Board::Solved, 1.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RedrawBoard, unsolved_dpr2, Board::Unsolved, 2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RedrawBoard, solved_dpr2, Board::Solved, 2.0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tilemoor
