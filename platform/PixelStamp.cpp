@@ -48,6 +48,7 @@ std::optional<Stamp> TakeStamp(QImage::Format format, qreal ratio, QPointF phase
   const QRect area = QRectF(reach.topLeft() * ratio, reach.size() * ratio)
                          .toAlignedRect()
                          .adjusted(-kBorder - 1, -kBorder - 1, kBorder + 1, kBorder + 1);
+  if (area.width() > 32767 || area.height() > 32767) return std::nullopt;  // runs count in 16 bits
   const QPoint anchor = -area.topLeft();  // the anchor's pixel within the scratch pictures
   QImage black(area.size(), format);
   QImage white(area.size(), format);
@@ -67,11 +68,13 @@ std::optional<Stamp> TakeStamp(QImage::Format format, qreal ratio, QPointF phase
         if (b[x] != 0xFF000000u || c[x] != 0xFFFFFFFFu) return std::nullopt;
         continue;
       }
+      const auto runY = static_cast<qint16>(y - anchor.y());
+      const auto runX = static_cast<qint16>(x - anchor.x());
       StampRun* last = stamp.empty() ? nullptr : &stamp.back();
-      if (last && last->y == y - anchor.y() && last->x + last->length == x - anchor.x() && last->color == b[x]) {
+      if (last && last->y == runY && last->x + last->length == runX && last->color == b[x]) {
         ++last->length;
       } else {
-        stamp.push_back({y - anchor.y(), x - anchor.x(), 1, b[x]});
+        stamp.push_back({runY, runX, 1, b[x]});
       }
     }
   }

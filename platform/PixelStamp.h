@@ -24,9 +24,9 @@ namespace tilemoor {
 // An operation that blends into what lies below (antialiased ink outside an opaque box) has no
 // stamp and is painted each time.
 struct StampRun {
-  int y = 0;  // device pixels from the anchor's pixel
-  int x = 0;
-  int length = 0;
+  qint16 y = 0;  // device pixels from the anchor's pixel
+  qint16 x = 0;
+  quint16 length = 0;
   QRgb color = 0;
 };
 using Stamp = std::vector<StampRun>;
