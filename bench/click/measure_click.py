@@ -13,7 +13,9 @@ output forced, as on a desktop.
 After "Start" it plays a tile next to the blank back and forth:
   - steady play: N moves, one every --pace seconds (0.25 unless told);
   - after quiet: N moves, each after --quiet seconds (3.5 unless told) without any event.
-Prints the median and the maximum of each, and the targets: the first move after quiet within
+With TILEMOOR_AUDIO=none in the environment the game plays silently: the same run without the
+sound server tells what of the difference is the sound's. Prints the median and the maximum of
+each, and the targets: the first move after quiet within
 1 ms of steady play's median, every move under one 60 Hz frame (16.7 ms).
 """
 import argparse
