@@ -61,6 +61,7 @@ struct AudioCueOutput::Shared {
     std::span<const std::uint8_t> samples;
     std::size_t written = 0;
     bool cutOff = true;  // the device may still hold an older cue
+    bool reopened = false;  // this cue has already found its device lost once
     Clock::time_point startedAt;
     // When the cue's last sample will have been heard, by the earliest of the device's estimates.
     // A server that has played everything may go on reporting its own small latency, unchanged
@@ -88,6 +89,7 @@ struct AudioCueOutput::Shared {
         samples = wanted;
         written = 0;
         cutOff = true;
+        reopened = false;
       }
       if (finished == current) {  // nothing to play: wait, closing the device once quiet for long enough
         if (device && Clock::now() >= quietSince + kIdleGrace) {
@@ -127,9 +129,19 @@ struct AudioCueOutput::Shared {
         ok = pending.has_value();
       }
       lock.lock();
-      if (!ok) {  // the device is gone: this cue is silent, the next one opens a device again
+      if (!ok) {
+        // The device is gone - often only the connection to a sound server that has since
+        // restarted, found out by the first cue after it. That cue starts again from its
+        // beginning on a fresh device; if that one is lost too, the cue stays silent and the
+        // next cue tries again.
         closeDevice();
-        giveUp();
+        if (reopened) {
+          giveUp();
+        } else {
+          reopened = true;
+          written = 0;
+          cutOff = true;
+        }
         continue;
       }
       if (!pending) continue;

@@ -372,8 +372,28 @@ class FakeDevice : public AudioDevice {
   Clock::time_point heardAt_{};
 };
 
+// A device whose sound server has gone away: every call fails.
+class LostDevice : public AudioDevice {
+ public:
+  explicit LostDevice(std::shared_ptr<DeviceLog> log) : log_(std::move(log)) {}
+  bool Write(std::span<const std::uint8_t>) override { return Lost(); }
+  bool Flush() override { return Lost(); }
+  std::optional<std::chrono::nanoseconds> Pending() override {
+    Lost();
+    return std::nullopt;
+  }
+
+ private:
+  bool Lost() {
+    log_->Add("lost");
+    return false;
+  }
+  std::shared_ptr<DeviceLog> log_;
+};
+
 struct FakeBackend : AudioBackend {
   std::shared_ptr<DeviceLog> log = std::make_shared<DeviceLog>();
+  int lostDevices = 0;                   // how many of the next devices opened are already lost
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
   bool slowToOpen = false;               // Open waits at the gate
   const std::uint8_t* blockOn = nullptr;  // a write of these samples waits at the gate
@@ -382,6 +402,10 @@ struct FakeBackend : AudioBackend {
   std::unique_ptr<AudioDevice> Open(std::string&) override {
     log->Add("open");
     if (slowToOpen) gate->Wait();
+    if (lostDevices > 0) {
+      --lostDevices;
+      return std::make_unique<LostDevice>(log);
+    }
     return std::make_unique<FakeDevice>(log, gate, blockOn, lateBy);
   }
 };
@@ -443,6 +467,34 @@ TEST(FakeDevice, CueWaitsForDeviceToOpen) {
   std::this_thread::sleep_for(50ms);
   player.PlaySoundResource("Blackwave", SND_SYNC);
   EXPECT_EQ(log->Events(), (std::vector<std::string>{"open", "flush", "M2WAVE", "flush", "BLACKWAVE"}));
+}
+
+// A device found lost by a cue (a sound server that restarted since the device was opened): the
+// cue starts again on a fresh device and is heard whole. Lost again there, it stays silent, and
+// the next cue opens a device of its own.
+TEST(FakeDevice, CueRetriesOnceOnAFreshDevice) {
+  struct Row {
+    int lostDevices;
+    bool heard;
+    std::vector<std::string> events;
+  };
+  const std::vector<Row> rows = {
+      {1, true, {"open", "lost", "open", "flush", "WHITEWAVE"}},
+      {2, false, {"open", "lost", "open", "lost"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.lostDevices);
+    auto backend = std::make_unique<FakeBackend>();
+    backend->lostDevices = row.lostDevices;
+    const auto log = backend->log;
+    AudioCueOutput output(std::move(backend), kPatientCap);
+    CuePlayer player(output);
+    player.PlaySoundResource("whitewave", SND_SYNC);
+    EXPECT_EQ(output.LastCueHeardWhole(), row.heard);
+    EXPECT_EQ(log->Events(), row.events);
+    player.PlaySoundResource("m2wave", SND_SYNC);
+    EXPECT_TRUE(output.LastCueHeardWhole()) << "the next cue is heard";
+  }
 }
 
 }  // namespace
