@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <tuple>
 #include <iterator>
 #include <vector>
@@ -164,26 +165,40 @@ struct LineStampKey {
 constexpr int kLongestStampedLine = 32;   // logical pixels along either axis
 constexpr std::size_t kMostStamps = 2048;  // per kind; past that the kept ones are dropped
 
-// A stamp found, or taken now and kept; none when the operation cannot have one.
+// The stamps kept for one kind of operation, and the operations seen once so far.
 template <typename Key>
-const std::optional<Stamp>& StampFor(std::map<Key, std::optional<Stamp>>& kept, const Key& key,
-                                     const std::function<std::optional<Stamp>()>& take) {
-  auto found = kept.find(key);
-  if (found == kept.end()) {
-    if (kept.size() >= kMostStamps) kept.clear();
-    found = kept.emplace(key, take()).first;
+struct KeptStamps {
+  std::map<Key, std::optional<Stamp>> stamps;
+  std::set<Key> seenOnce;
+};
+
+// The stamp kept for `key`, taken the second time the operation comes; none the first time, and
+// none when the operation cannot have one. Taking a stamp costs two drawings, so what is drawn
+// only once - the opening board, before the window is first shown - costs no more than Qt's own
+// drawing, and a redraw pays for the stamps of what it repeats.
+template <typename Key>
+const Stamp* StampFor(KeptStamps<Key>& kept, const Key& key, const std::function<std::optional<Stamp>()>& take) {
+  auto found = kept.stamps.find(key);
+  if (found == kept.stamps.end()) {
+    if (kept.seenOnce.insert(key).second) {
+      if (kept.seenOnce.size() > kMostStamps) kept.seenOnce = {key};
+      return nullptr;
+    }
+    kept.seenOnce.erase(key);
+    if (kept.stamps.size() >= kMostStamps) kept.stamps.clear();
+    found = kept.stamps.emplace(key, take()).first;
   }
-  return found->second;
+  return found->second ? &*found->second : nullptr;
 }
 
 void PaintText(QImage& picture, const TCanvas::TextOp& op) {
   const qreal ratio = picture.devicePixelRatio();
   if (CanTakeStamps(picture) && op.brush.Style() == TBrushStyle::Solid && op.font.Escapement() == 0) {
-    static std::map<TextStampKey, std::optional<Stamp>> kept;
+    static KeptStamps<TextStampKey> kept;
     const DevicePlace place = PlaceOnDevice(op.x, op.y, ratio);
     const TextStampKey key{op.font.Key(), op.font.IsVertical(), op.font.CellHeight(), op.text, op.width,
                            op.font.Color(), op.brush.Color(), ratio, place.phase};
-    const std::optional<Stamp>& stamp = StampFor<TextStampKey>(kept, key, [&] {
+    const Stamp* stamp = StampFor<TextStampKey>(kept, key, [&] {
       // Ink may overhang the box by up to a cell height on any side before it counts as too far.
       const int cell = op.font.CellHeight();
       const QRectF reach(-cell, -cell, op.width + 2 * cell, 3 * cell);
@@ -204,11 +219,11 @@ void PaintLine(QImage& picture, const TCanvas::LineOp& op) {
   const QPoint vector = op.to - op.from;
   if (CanTakeStamps(picture) && std::abs(vector.x()) <= kLongestStampedLine &&
       std::abs(vector.y()) <= kLongestStampedLine) {
-    static std::map<LineStampKey, std::optional<Stamp>> kept;
+    static KeptStamps<LineStampKey> kept;
     const DevicePlace place = PlaceOnDevice(op.from.x(), op.from.y(), ratio);
     const int width = std::max(op.pen.Width, 1);
     const LineStampKey key{vector.x(), vector.y(), width, ratio, place.phase.x(), place.phase.y()};
-    const std::optional<Stamp>& stamp = StampFor<LineStampKey>(kept, key, [&] {
+    const Stamp* stamp = StampFor<LineStampKey>(kept, key, [&] {
       const qreal half = width;  // round ends reach half the width past each end; twice is ample
       const QRectF reach(std::min(vector.x(), 0) - half, std::min(vector.y(), 0) - half,
                          std::abs(vector.x()) + 2 * half, std::abs(vector.y()) + 2 * half);

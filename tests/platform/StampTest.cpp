@@ -34,14 +34,16 @@ std::string FirstDifference(const QImage& got, const QImage& want) {
   return {};
 }
 
-// Stamped twice (once taking the stamps, once reusing them) and rasterised: all the same. Qt
+// Stamped three times (drawn by Qt on first sight, stamps taken on the second, reused on the
+// third) and rasterised: all the same. Qt
 // draws glyphs it has not cached yet a shade differently the very first time, so the reference is
 // the second rasterising.
 void ExpectStampsMatch(qreal ratio, const std::function<void(TCanvas&)>& draw, const std::string& what) {
   Drawn(ratio, false, draw);
   const QImage direct = Drawn(ratio, false, draw);
   EXPECT_EQ(FirstDifference(Drawn(ratio, true, draw), direct), "") << what << " at ratio " << ratio << ", first";
-  EXPECT_EQ(FirstDifference(Drawn(ratio, true, draw), direct), "") << what << " at ratio " << ratio << ", again";
+  EXPECT_EQ(FirstDifference(Drawn(ratio, true, draw), direct), "") << what << " at ratio " << ratio << ", taken";
+  EXPECT_EQ(FirstDifference(Drawn(ratio, true, draw), direct), "") << what << " at ratio " << ratio << ", kept";
 }
 
 class StampTest : public ::testing::TestWithParam<qreal> {};

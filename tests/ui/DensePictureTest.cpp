@@ -81,7 +81,8 @@ TEST_P(DensePicture, StampedBoardsAndCelebrationsAreTheRasterisedPixels) {
   for (auto step : {&GamePictures::Scrambled, &GamePictures::Celebrated}) {
     Drawn(GetParam(), false, step);  // Qt's glyph caches warm
     const QImage direct = Drawn(GetParam(), false, step);
-    EXPECT_EQ(FirstDifference(Drawn(GetParam(), true, step), direct), "");
+    EXPECT_EQ(FirstDifference(Drawn(GetParam(), true, step), direct), "") << "seen once";
+    EXPECT_EQ(FirstDifference(Drawn(GetParam(), true, step), direct), "") << "stamps taken";
     EXPECT_EQ(FirstDifference(Drawn(GetParam(), true, step), direct), "") << "with the stamps kept";
   }
 }
