@@ -1,10 +1,16 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QMetaObject>
+#include <QEvent>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMutex>
 #include <QMutexLocker>
 #include <cerrno>
+#include <utility>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -112,12 +118,44 @@ void TApplication::Initialize(int& /*argc*/, char** argv, const QString& name, c
 }
 
 void TApplication::SetIcon(const QStringList& imagePaths) {
+  // Read as PNG by name: left to guess the format, Qt would load every image-format plugin (and
+  // libjpeg) on the way to the first paint.
   QIcon icon;
-  for (const QString& path : imagePaths) icon.addFile(path);
+  for (const QString& path : imagePaths) icon.addPixmap(QPixmap::fromImage(QImage(path, "PNG")));
   QApplication::setWindowIcon(icon);
 }
 
+namespace {
+
+// Calls `done` once, from the event loop, after the first paint of a widget in `window`: the
+// painting and the flush to the screen that follows it in the same pass have finished by then.
+class FirstPaintWatch : public QObject {
+ public:
+  FirstPaintWatch(QWidget* window, std::function<void()> done) : window_(window), done_(std::move(done)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && done_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_) {
+      QMetaObject::invokeMethod(this, std::exchange(done_, {}), Qt::QueuedConnection);
+      QCoreApplication::instance()->removeEventFilter(this);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<void()> done_;
+};
+
+}  // namespace
+
 int TApplication::Run() {
+  std::optional<FirstPaintWatch> watch;
+  if (mainForm_ && OnFirstPaint) {
+    watch.emplace(mainForm_.get(), OnFirstPaint);
+    QCoreApplication::instance()->installEventFilter(&*watch);
+  }
   if (mainForm_) mainForm_->show();
   return QApplication::exec();
 }

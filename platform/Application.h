@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "Form.h"
@@ -41,6 +42,10 @@ class TApplication {
 
   // Shows the main window and handles events one at a time until it closes. Returns the exit code.
   int Run();
+
+  // Runs once, as soon as the main window's first picture has gone to the screen: work that
+  // must not slow the first paint starts here.
+  std::function<void()> OnFirstPaint;
 
  private:
   QByteArray programName_;

@@ -50,6 +50,7 @@ struct AudioCueOutput::Shared {
   std::uint64_t requested = 0;           // how many cues have been handed over
   std::uint64_t finished = 0;            // the number of the latest cue heard whole, or given up
   bool stopping = false;
+  bool held = false;  // no device may be opened yet
   bool ended = false;
   std::atomic<bool> deviceOpen{false};
   std::atomic<bool> lastHeardWhole{false};
@@ -99,6 +100,10 @@ struct AudioCueOutput::Shared {
         } else {
           wake.wait(lock);
         }
+        continue;
+      }
+      if (!device && held) {
+        wake.wait(lock);
         continue;
       }
 
@@ -197,6 +202,19 @@ void AudioCueOutput::WaitUntilDone() {
   const std::uint64_t cue = shared_->requested;
   const Clock::time_point latest = Clock::now() + LengthOf(shared_->wanted.size()) + shared_->waitCap;
   shared_->heard.wait_until(lock, latest, [&] { return shared_->finished >= cue || shared_->ended; });
+}
+
+void AudioCueOutput::HoldDevice() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->held = true;
+}
+
+void AudioCueOutput::ReleaseDevice() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->held = false;
+  }
+  shared_->wake.notify_one();
 }
 
 bool AudioCueOutput::DeviceOpen() const { return shared_->deviceOpen; }

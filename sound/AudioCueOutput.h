@@ -43,6 +43,12 @@ class AudioCueOutput : public CueOutput {
   void Play(const Cue& cue) override;
   void WaitUntilDone() override;
 
+  // Until ReleaseDevice, no device is opened: cues handed over meanwhile wait (the latest starts
+  // once the device is open). The program holds the device while its window starts, so that
+  // loading the sound library and reaching the sound server never slow the first paint.
+  void HoldDevice();
+  void ReleaseDevice();
+
   // Whether the device is open right now; for tests.
   bool DeviceOpen() const;
   // Whether the latest cue to finish ended because the device said it had been heard to its end

@@ -497,5 +497,23 @@ TEST(FakeDevice, CueRetriesOnceOnAFreshDevice) {
   }
 }
 
+// A held device is not opened, whatever cues come; once released, the latest cue handed over
+// meanwhile starts from its beginning.
+TEST(FakeDevice, HeldDeviceOpensOnRelease) {
+  auto backend = std::make_unique<FakeBackend>();
+  const auto log = backend->log;
+  AudioCueOutput output(std::move(backend), kPatientCap);
+  output.HoldDevice();
+  CuePlayer player(output);
+  player.PlaySoundResource("winwave", SND_ASYNC);
+  player.PlaySoundResource("m2wave", SND_ASYNC);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(log->Events(), std::vector<std::string>{}) << "opened while held";
+  output.ReleaseDevice();
+  output.WaitUntilDone();
+  EXPECT_TRUE(output.LastCueHeardWhole());
+  EXPECT_EQ(log->Events(), (std::vector<std::string>{"open", "flush", "M2WAVE"}));
+}
+
 }  // namespace
 }  // namespace tilemoor
