@@ -4,8 +4,6 @@
 #include <QMetaObject>
 #include <QEvent>
 #include <QIcon>
-#include <QImage>
-#include <QPixmap>
 #include <QMutex>
 #include <QMutexLocker>
 #include <cerrno>
@@ -118,10 +116,8 @@ void TApplication::Initialize(int& /*argc*/, char** argv, const QString& name, c
 }
 
 void TApplication::SetIcon(const QStringList& imagePaths) {
-  // Read as PNG by name: left to guess the format, Qt would load every image-format plugin (and
-  // libjpeg) on the way to the first paint.
   QIcon icon;
-  for (const QString& path : imagePaths) icon.addPixmap(QPixmap::fromImage(QImage(path, "PNG")));
+  for (const QString& path : imagePaths) icon.addFile(path);
   QApplication::setWindowIcon(icon);
 }
 
