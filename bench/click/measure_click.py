@@ -22,13 +22,15 @@ import argparse
 import ctypes
 import mmap
 import os
-import random
 import statistics
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from private_xvfb import start_xvfb  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PULSE_SH = os.path.join(HERE, "..", "..", "tests", "e2e", "pulse.sh")
@@ -97,21 +99,6 @@ class XTest:
         self.x11.XCloseDisplay(self.display)
 
 
-def start_xvfb(fbdir):
-    for _ in range(20):
-        display = f":{random.randrange(100, 900)}"
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-fbdir", fbdir, "-nolisten", "tcp"],
-                                stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if xvfb.poll() is not None:
-                break
-            if subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode == 0:
-                return xvfb, display
-            time.sleep(0.05)
-        xvfb.kill()
-        xvfb.wait()
-    raise RuntimeError("no Xvfb display could be started")
-
 
 def window_origin(display, pid):
     env = {**os.environ, "DISPLAY": display}
@@ -168,7 +155,7 @@ def click_to_screen(xtest, screen, board, cell, limit=2.0):
 
 def measure(args):
     fbdir = tempfile.mkdtemp(prefix="tilemoor-click.")
-    xvfb, display = start_xvfb(fbdir)
+    xvfb, display = start_xvfb("-fbdir", fbdir)
     game = None
     try:
         env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb"}

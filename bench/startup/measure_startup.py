@@ -17,7 +17,6 @@ Prints the medians and the game/minimal ratios.
 """
 import argparse
 import os
-import random
 import re
 import statistics
 import subprocess
@@ -25,24 +24,11 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from private_xvfb import start_xvfb  # noqa: E402
+
 BOARD_GREY = "#555555"
 
-
-def start_xvfb():
-    """A private Xvfb on a random free display, once it takes connections."""
-    for _ in range(20):
-        display = f":{random.randrange(100, 900)}"
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if xvfb.poll() is not None:
-                break
-            if subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode == 0:
-                return xvfb, display
-            time.sleep(0.05)
-        xvfb.kill()
-        xvfb.wait()
-    raise RuntimeError("no Xvfb display could be started")
 
 
 def visible_window(display, pid):

@@ -6,10 +6,13 @@
 #include <sstream>
 
 #include "Bitmap.h"
+#include "PaintProbe.h"
 #include "PixelStamp.h"
 
 namespace tilemoor {
 namespace {
+
+using testing::FirstDifference;
 
 // The picture `draw` leaves on a fresh 120 x 90 picture at `ratio`, drawn with or without stamps.
 QImage Drawn(qreal ratio, bool stamps, const std::function<void(TCanvas&)>& draw) {
@@ -19,19 +22,6 @@ QImage Drawn(qreal ratio, bool stamps, const std::function<void(TCanvas&)>& draw
   draw(picture.Canvas());
   SetStampsEnabled(true);
   return picture.Image();
-}
-
-std::string FirstDifference(const QImage& got, const QImage& want) {
-  if (got.size() != want.size()) return "sizes differ";
-  for (int y = 0; y < want.height(); ++y)
-    for (int x = 0; x < want.width(); ++x)
-      if (got.pixel(x, y) != want.pixel(x, y)) {
-        std::ostringstream out;
-        out << "device pixel " << x << "," << y << ": " << std::hex << got.pixel(x, y) << " instead of "
-            << want.pixel(x, y);
-        return out.str();
-      }
-  return {};
 }
 
 // Stamped three times (drawn by Qt on first sight, stamps taken on the second, reused on the

@@ -84,6 +84,20 @@ inline std::string FirstDifference(const TCanvas& canvas, const QRect& area,
   return {};
 }
 
+// "" when `got` has the size, pixel ratio and pixels of `want`; else where they first differ.
+inline std::string FirstDifference(const QImage& got, const QImage& want) {
+  if (got.size() != want.size() || got.devicePixelRatio() != want.devicePixelRatio()) return "sizes differ";
+  for (int y = 0; y < want.height(); ++y)
+    for (int x = 0; x < want.width(); ++x)
+      if (got.pixel(x, y) != want.pixel(x, y)) {
+        std::ostringstream out;
+        out << "device pixel " << x << "," << y << ": " << std::hex << got.pixel(x, y) << " instead of "
+            << want.pixel(x, y);
+        return out.str();
+      }
+  return {};
+}
+
 // Leaves a copy of `image` at `file` for people to look at. No test depends on it: a picture
 // that cannot be saved is only reported.
 inline void SaveToLookAt(const QImage& image, const QString& file) {

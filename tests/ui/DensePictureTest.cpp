@@ -10,6 +10,7 @@
 #include "BoardLayout.h"
 #include "BoardPainter.h"
 #include "Celebration.h"
+#include "PaintProbe.h"
 #include "PixelStamp.h"
 #include "Puzzle.h"
 #include "RecordingCueOutput.h"
@@ -17,21 +18,10 @@
 namespace tilemoor {
 namespace {
 
+using testing::FirstDifference;
+
 constexpr int kClientWidth = 396;
 constexpr int kVisibleSide = 396;
-
-std::string FirstDifference(const QImage& got, const QImage& want) {
-  if (got.size() != want.size() || got.devicePixelRatio() != want.devicePixelRatio()) return "sizes differ";
-  for (int y = 0; y < want.height(); ++y)
-    for (int x = 0; x < want.width(); ++x)
-      if (got.pixel(x, y) != want.pixel(x, y)) {
-        std::ostringstream out;
-        out << "device pixel " << x << "," << y << ": " << std::hex << got.pixel(x, y) << " instead of "
-            << want.pixel(x, y);
-        return out.str();
-      }
-  return {};
-}
 
 // A game's pictures: a scrambled board, then the spiral won and celebrated.
 class GamePictures {
