@@ -5,13 +5,16 @@
 set -uo pipefail
 game=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/wait.sh"
 source "$(dirname "$0")/xvfb.sh"
 source "$(dirname "$0")/board.sh"
 game_pid=
 XVFB_PID=
+out=$(mktemp -d)
 cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null
-  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$out"
 }
 trap cleanup EXIT
 start_xvfb || exit 1
@@ -19,12 +22,15 @@ start_xvfb || exit 1
 TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" -geometry 10x10+5+5 -qwindowtitle X -platform offscreen \
   -reverse 2>/dev/null &
 game_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
+window=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
 [[ -n $window ]] || fail "no window on the display"
-sleep 0.3
+# Where and how large the window is once its first paint has landed.
+wait_for window_painted opening
+painted=$?
 window_geometry
 [[ $width == 396 && $height == 421 ]] || fail "window is ${width}x${height}, not 396x421"
 [[ $left == $(((1024 - 396) / 2)) && $top == $(((768 - 421) / 2)) ]] || fail "window at $left,$top is not centred"
+((painted == 0)) || fail "the opening board was not painted"
 title=$(xprop -id "$window" _NET_WM_NAME WM_NAME)
 [[ $title == *'"Tilemoor"'* && $title != *'"X"'* ]] || fail "the window's title is not its own: $title"
 echo "ok: arguments ignored: ${width}x${height} at $left,$top, $(head -n 1 <<< "$title")"

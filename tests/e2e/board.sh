@@ -1,6 +1,6 @@
 # Sourced by the end-to-end scripts that look at the game's window: screenshots of its client
 # area and what they show. Expects $out (where screenshots go), $window, $left and $top (the
-# window and its position on the screen; window_geometry sets the last two).
+# window and its position on the screen; window_geometry sets the last two), and wait.sh.
 
 window_geometry() {
   local geometry
@@ -35,12 +35,31 @@ check_opening_board() {
 same_board() {
   cmp -s <(convert "$out/$1.png" -crop 396x396+0+0 rgb:-) <(convert "$out/$2.png" -crop 396x396+0+0 rgb:-)
 }
-click_at() {
-  xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.1
-  xdotool click 1
-  sleep 0.4
+# Conditions on a shot, for shot_until: the opening board's first paint has landed (the grey gap
+# right of the first square, the lime "1" inside it); the board differs from the one in BEFORE;
+# the blank is at (C, R).
+painted() {
+  local lime
+  [[ $(pixel "$1" 98 50) == 555555 ]] || return 1
+  lime=$(convert "$out/$1.png" -crop 90x90+3+3 +repage -fill black +opaque '#00FF00' -format '%[max]' info:)
+  [[ -n $lime && $lime != 0 ]]
 }
+changed_from() { ! same_board "$1" "$2"; }
+# window_painted NAME: the window, found where it is now, shows the first paint (taken as NAME).
+window_painted() { window_geometry && shot "$1" 2>/dev/null && painted "$1" 2>/dev/null; }
+blank_at() { [[ $(blank_cell "$3") == "$1 $2" ]]; }
+# shot_until NAME TEST...: takes the shot NAME until TEST (a command, given NAME last) holds.
+shot_until() {
+  local name=$1; shift
+  wait_for shot_holds "$name" "$@"
+}
+shot_holds() {
+  local name=$1; shift
+  shot "$name" 2>/dev/null && "$@" "$name" 2>/dev/null
+}
+# One xdotool run: the pointer moves and clicks on the same connection, so the click lands where
+# the pointer went. The caller waits for what the click does.
+click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 # The cell left of the blank in its row (right of it at the left edge), which a click slides.
 movable_cell() {
   local bc br

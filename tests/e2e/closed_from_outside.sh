@@ -8,20 +8,25 @@ set -uo pipefail
 game=$1
 sounds=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/wait.sh"
 source "$(dirname "$0")/xvfb.sh"
 source "$(dirname "$0")/cues.sh"
 tmp=$(mktemp -d)
 game_pid=
 XVFB_PID=
 cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null
-  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 start_xvfb || exit 1
 mkdir -m 700 "$tmp/runtime"
 end_cue=$(data_of "$sounds" M0WAVE 58 1672)
+# The start of the opening cue: once it is in the capture, the window has been painted and the
+# game is up and playing.
+opening_cue=$(data_of "$sounds" WINWAVE 46 400)
+captured() { [[ -f $1 && $(hex_bytes < "$1") == *"$opening_cue"* ]]; }
 
 # ends_after HOW STATUS STDERR: HOW is the xdotool command; STDERR the whole of stderr expected.
 ends_after() {
@@ -29,12 +34,11 @@ ends_after() {
   XDG_RUNTIME_DIR=$tmp/runtime TILEMOOR_AUDIO="file:$tmp/$how.raw" QT_QPA_PLATFORM=xcb \
     "$game" 2> "$tmp/$how.err" &
   game_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
+  window=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
   [[ -n $window ]] || fail "$how: no window"
-  sleep 0.5
+  wait_for captured "$tmp/$how.raw" || fail "$how: the opening cue was not played"
   xdotool "$how" "$window"
-  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$game_pid" 2>/dev/null && fail "$how: the program lives on without its window"
+  wait_for gone "$game_pid" || fail "$how: the program lives on without its window"
   status=0
   wait "$game_pid" || status=$?
   game_pid=

@@ -15,10 +15,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 tmp=$(mktemp -d)
 game_pid=
-xvfb=
+XVFB_PID=
 cleanup() {
-  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -44,21 +44,18 @@ depends=$(dpkg-deb -f "$deb" Depends)
 zcat "$root/usr/share/man/man6/tilemoor.6.gz" | grep -q '^\.TH TILEMOOR 6' || fail "no manual page"
 
 # The unpacked game under Xvfb, to its first paint.
+source "$here/wait.sh"
 source "$here/xvfb.sh"
 source "$here/board.sh"
 out=$tmp
 start_xvfb || exit 1
-xvfb=$XVFB_PID
 TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" 2> "$tmp/stderr.txt" &
 game_pid=$!
-window=$(xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
+window=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1) || true
 [[ -n $window ]] || fail "no window"
 window_geometry
-for _ in $(seq 40); do  # the first paint lands a little after the window maps
-  shot opening
-  [[ $(pixel opening 98 50) == 555555 ]] && break
-  sleep 0.1
-done
+# The first paint lands a little after the window maps.
+shot_until opening painted || fail "the opening board was not painted"
 check_opening_board opening
 
 # Desktops tie the window to its launcher through StartupWMClass, compared with the class part
@@ -69,7 +66,7 @@ startup_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/org
   fail "the window's class is '$wm_class', the desktop entry says '$startup_class'"
 
 click_at 358 408  # "End"
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
+wait_for gone "$game_pid" || fail "the unpacked game did not end after End"
 status=0
 wait "$game_pid" || status=$?
 game_pid=

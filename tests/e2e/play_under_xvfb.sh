@@ -17,24 +17,23 @@ rm -f "$out"/*.png "$out"/audio.raw
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+source "$(dirname "$0")/wait.sh"
 source "$(dirname "$0")/xvfb.sh"
 source "$(dirname "$0")/board.sh"
-start_xvfb || exit 1
-xvfb=$XVFB_PID
-
 game_pid=
+XVFB_PID=
 cleanup() {
-  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  stop_xvfb
 }
 trap cleanup EXIT
+start_xvfb || exit 1
 
 TILEMOOR_AUDIO="file:$out/audio.raw" QT_QPA_PLATFORM=xcb "$game" 2> "$out/stderr.txt" &
 game_pid=$!
 
-window=$(xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
+window=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1) || true
 [[ -n $window ]] || fail "no window"
-sleep 0.5  # let the first paint land
 
 # Geometry: 396 x 421, centred on the 1024 x 768 screen.
 window_geometry
@@ -56,35 +55,29 @@ icon=$(xprop -id "$window" _NET_WM_ICON | head -c 20000)
 source "$(dirname "$0")/cues.sh"
 # A cue reaches the file as it plays: wait for it.
 expect_cue() {
-  local name=$1 offset=$2 length=$3 wanted
-  wanted=$(data_of "$sounds" "$name" "$offset" "$length")
-  for _ in $(seq 50); do
-    [[ $(hex_bytes < "$out/audio.raw") == *"$wanted"* ]] && return 0
-    sleep 0.1
-  done
-  fail "$name is not in the captured audio"
+  local wanted
+  wanted=$(data_of "$sounds" "$1" "$2" "$3")
+  wait_for captured "$wanted" || fail "$1 is not in the captured audio"
 }
+captured() { [[ $(hex_bytes < "$out/audio.raw") == *"$1"* ]]; }
 
-shot opening
+shot_until opening painted || fail "the opening board was not painted"
 check_opening_board opening
 
 # "Start": the board changes and "m2wave" reaches the audio output.
 click_at 38 408
 expect_cue M2WAVE 46 554
-shot started
-same_board opening started && fail "Start did not change the board"
+shot_until started changed_from opening || fail "Start did not change the board"
 
 # A legal click: the tile next to the blank in its row slides into it.
 read -r target br <<< "$(movable_cell started)"
 click_at $(((target - 1) * 100 + 48)) $(((br - 1) * 100 + 48))
 expect_cue BLACKWAVE 58 772
-shot moved
-[[ $(blank_cell moved) == "$target $br" ]] || fail "the blank did not move to ($target, $br)"
+shot_until moved blank_at "$target" "$br" || fail "the blank did not move to ($target, $br)"
 
 # "End": "m0wave" plays to its end, the window closes and the game exits with status 0.
 click_at 358 408
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
+wait_for gone "$game_pid" || fail "the game did not end"
 status=0
 wait "$game_pid" || status=$?
 game_pid=

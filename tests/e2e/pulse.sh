@@ -14,6 +14,7 @@
 # (8000 Hz, unsigned 8-bit, mono, so that what the game plays reaches the monitor unchanged)
 # and the native protocol on a socket in the private folder. It never exits on idle and is never
 # autospawned: clients are told not to. Nothing outside the private folder is read or written.
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 start_pulse() {
   if [[ -z ${1:-} ]]; then
@@ -38,16 +39,15 @@ start_pulse() {
   PULSE_PID=$!
   export PULSE_SERVER="unix:$PULSE_DIR/native" PULSE_CLIENTCONFIG="$PULSE_DIR/client.conf"
   export PULSE_RUNTIME_PATH="$PULSE_DIR/runtime"
-  for _ in $(seq 200); do
-    kill -0 "$PULSE_PID" 2>/dev/null || break
-    pactl info >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
+  wait_for pulse_answers_or_gone
+  pactl info >/dev/null 2>&1 && return 0
   echo "FAIL: the private PulseAudio daemon did not start:" >&2
   cat "$PULSE_DIR/daemon.log" >&2
   stop_pulse
   return 1
 }
+
+pulse_answers_or_gone() { gone "$PULSE_PID" || pactl info >/dev/null 2>&1; }
 
 restart_pulse() {
   local dir=$PULSE_DIR
@@ -61,8 +61,7 @@ stop_pulse() {
   if [[ -n ${PULSE_PID:-} ]]; then
     kill -CONT "$PULSE_PID" 2>/dev/null  # a stopped daemon cannot act on SIGTERM
     kill "$PULSE_PID" 2>/dev/null
-    for _ in $(seq 100); do kill -0 "$PULSE_PID" 2>/dev/null || break; sleep 0.05; done
-    kill -9 "$PULSE_PID" 2>/dev/null
+    wait_for gone "$PULSE_PID" || kill -9 "$PULSE_PID" 2>/dev/null
     wait "$PULSE_PID" 2>/dev/null
     PULSE_PID=
   fi

@@ -29,25 +29,28 @@ rm -f "$out"/*
 fail() { echo "FAIL: $*" >&2; [[ -s $out/stderr.txt ]] && sed 's/^/game stderr: /' "$out/stderr.txt" >&2; exit 1; }
 
 here=$(dirname "$0")
+source "$here/wait.sh"
 source "$here/xvfb.sh"
 source "$here/pulse.sh"
 source "$here/board.sh"
 
-game_pid= recorder_pid= keeper_pid= marker_pid=
+game_pid= recorder_pid= keeper_pid= marker_pid= XVFB_PID=
 cleanup() {
   local status=$?
   set +e
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null
-  [[ -n $marker_pid ]] && kill "$marker_pid" 2>/dev/null
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  [[ -n $marker_pid ]] && kill "$marker_pid" 2>/dev/null && wait "$marker_pid" 2>/dev/null
   stop_recording
   stop_pulse
-  [[ -n ${XVFB_PID:-} ]] && kill "$XVFB_PID" 2>/dev/null
+  stop_xvfb
   exit "$status"
 }
 trap cleanup EXIT
 start_xvfb || exit 1
 start_pulse || exit 1
 
+# stream_of PID KIND: the process has a stream of KIND (sink-inputs, source-outputs) on the server.
+stream_of() { pactl list "$2" 2>/dev/null | grep -q "application.process.id = \"$1\""; }
 # Records the sink's monitor into $out/$1. A silent stream keeps the sink playing all along, so
 # the recording runs in real time, gaps included, and a cue lands in it exactly as played.
 start_recording() {
@@ -55,7 +58,13 @@ start_recording() {
   recorder_pid=$!
   pacat --raw --format=s16le --rate=8000 --channels=1 --latency-msec=20 /dev/zero &
   keeper_pid=$!
-  sleep 0.3
+  wait_for recording "$out/$1" || fail "the recording did not start"
+}
+recording() { stream_of "$keeper_pid" sink-inputs && stream_of "$recorder_pid" source-outputs && [[ -s $1 ]]; }
+# heard CUE...: waits until the recording holds each CUE whole, in that order.
+heard() {
+  python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "$out/monitor.raw" "$sounds" "$@" >> "$out/heard.txt" ||
+    fail "not heard whole, in order: $*"
 }
 stop_recording() {
   [[ -n $keeper_pid ]] && kill "$keeper_pid" 2>/dev/null && wait "$keeper_pid" 2>/dev/null
@@ -64,38 +73,32 @@ stop_recording() {
   return 0
 }
 
+# The board on screen is in the shot named by $board.
 launch() {
   env -u TILEMOOR_AUDIO XDG_RUNTIME_DIR="$PULSE_DIR/runtime" QT_QPA_PLATFORM=xcb ${GAME_WRAPPER:-} "$game" 2> "$out/stderr.txt" &
   game_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1) || true
-  [[ -n $window ]] || fail "no window within 10 s"
+  window=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1) || true
+  [[ -n $window ]] || fail "no window"
   window_geometry
-  # The opening board is painted: board grey in a gap.
-  for _ in $(seq 100); do
-    shot opening
-    [[ $(pixel opening 98 50) == 555555 ]] && return 0
-    sleep 0.1
-  done
-  fail "the opening board was not painted within 10 s"
+  shot_until opening painted || fail "the opening board was not painted"
+  board=opening
 }
 press_start() {
   click_at 38 408
-  shot started
-  same_board opening started && fail "Start did not change the board"
-  return 0
+  shot_until started changed_from "$board" || fail "Start did not change the board"
+  board=started
 }
 move_a_tile() {
   local c r
-  read -r c r <<< "$(movable_cell started)"
+  read -r c r <<< "$(movable_cell "$board")"
   click_at $(((c - 1) * 100 + 48)) $(((r - 1) * 100 + 48))
-  shot moved
-  [[ $(blank_cell moved) == "$c $r" ]] || fail "the blank did not move to ($c, $r)"
+  shot_until moved blank_at "$c" "$r" || fail "the blank did not move to ($c, $r)"
+  board=moved
 }
-# "End" closes the window and the game exits with status 0, within 10 s.
+# "End" closes the window and the game exits with status 0.
 press_end() {
   click_at 358 408
-  for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 10 s of End"
+  wait_for gone "$game_pid" || fail "the game did not end after End"
   local status=0
   wait "$game_pid" || status=$?
   game_pid=
@@ -115,6 +118,7 @@ start_marker() {
   pacat --raw --format=u8 --rate=8000 --channels=1 --latency-msec=10 < "$out/marker.fifo" &
   marker_pid=$!
   exec 7> "$out/marker.fifo"
+  wait_for stream_of "$marker_pid" sink-inputs || fail "the marker's stream did not connect"
 }
 marker() {
   head -c 400 /dev/zero | tr '\0' '\377' >&7
@@ -127,14 +131,16 @@ case $case in
     start_recording monitor.raw
     start_marker
     launch
-    sleep 1.6  # the opening cue (1.33 s) plays out
+    heard WINWAVE  # the opening cue plays out before "Start" would cut it off
     press_start
+    heard WINWAVE M2WAVE
     move_a_tile
+    heard WINWAVE M2WAVE BLACKWAVE
+    # The pointer is on "End" before the clock starts: the click alone is timed.
     xdotool mousemove --window "$window" 358 408
-    sleep 0.1
     clicked=$(date +%s%N)
     xdotool click 1
-    while kill -0 "$game_pid" 2>/dev/null; do sleep 0.005; done
+    WAIT_POLL=0.005 wait_for gone "$game_pid" || fail "the game did not end after End"
     exited=$(date +%s%N)
     marker
     echo "from the click on End to the exit: $(((exited - clicked) / 1000000)) ms"
@@ -142,12 +148,11 @@ case $case in
     wait "$game_pid" || status=$?
     game_pid=
     [[ $status == 0 ]] || fail "the game exited with status $status"
-    sleep 0.2
-    stop_recording
     [[ ! -s $out/stderr.txt ]] || fail "the game wrote to stderr"
-    python3 "$here/check_cues.py" "$out/monitor.raw" "$sounds" WINWAVE M2WAVE BLACKWAVE M0WAVE --marker \
-      --exit-within "${EXIT_WITHIN_MS:-1500}" ||
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "$out/monitor.raw" "$sounds" WINWAVE M2WAVE BLACKWAVE M0WAVE \
+      --marker --exit-within "${EXIT_WITHIN_MS:-1500}" ||
       fail "the cues were not heard as played"
+    stop_recording
     ;;
   server-killed)
     launch
@@ -183,13 +188,13 @@ case $case in
     restart_pulse || fail "the daemon did not start again"
     start_recording monitor.raw
     move_a_tile  # may find the old connection gone and be silent
-    sleep 0.3
     move_a_tile
+    heard BLACKWAVE  # before "End" would cut it off
     press_end
-    sleep 0.2
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "$out/monitor.raw" "$sounds" BLACKWAVE M0WAVE ||
+      fail "no sound after the restart"
     stop_recording
     quiet_stderr
-    python3 "$here/check_cues.py" "$out/monitor.raw" "$sounds" BLACKWAVE M0WAVE || fail "no sound after the restart"
     ;;
   *) fail "no case $case" ;;
 esac

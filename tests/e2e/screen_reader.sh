@@ -15,14 +15,13 @@ if [[ $1 != --inside ]]; then
   rm -f "$out"/*.png
   scratch=$(mktemp -d)
   source "$here/xvfb.sh"
-  xvfb=
+  XVFB_PID=
   cleanup() {
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$scratch"
   }
   trap cleanup EXIT
   start_xvfb || exit 1
-  xvfb=$XVFB_PID
   mkdir -m 700 "$scratch/home" "$scratch/runtime"
   HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" GSETTINGS_BACKEND=memory \
     dbus-run-session -- bash "$0" --inside "$game" "$version" "$out"
@@ -38,13 +37,13 @@ stop() {
 }
 trap stop EXIT
 
+source "$here/wait.sh"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
 # The accessibility bus is up once the launcher answers on the session bus.
-for _ in $(seq 100); do
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null 2>&1 && break
-  sleep 0.05
-done
+bus_answers() {
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+wait_for bus_answers || { echo "FAIL: the accessibility bus did not come up" >&2; exit 1; }
 
 /usr/bin/python3 "$here/screen_reader.py" "$game" "$version" "$out"

@@ -8,14 +8,14 @@ set -uo pipefail
 game=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+source "$(dirname "$0")/wait.sh"
 source "$(dirname "$0")/xvfb.sh"
 tmp=$(mktemp -d)
 XVFB_PID=
 WESTON_PID=
 cleanup() {
-  [[ -n $WESTON_PID ]] && kill "$WESTON_PID" 2>/dev/null
-  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
+  [[ -n $WESTON_PID ]] && kill "$WESTON_PID" 2>/dev/null && wait "$WESTON_PID" 2>/dev/null
+  stop_xvfb
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -41,7 +41,8 @@ mkdir -m 700 "$runtime"
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=wayland-tilemoor --idle-time=0 \
   >"$tmp/weston.log" 2>&1 &
 WESTON_PID=$!
-for _ in $(seq 100); do [[ -S $runtime/wayland-tilemoor ]] && break; sleep 0.05; done
+wayland_up_or_gone() { [[ -S $runtime/wayland-tilemoor ]] || gone "$WESTON_PID"; }
+wait_for wayland_up_or_gone
 [[ -S $runtime/wayland-tilemoor ]] || fail "weston did not start: $(tail -n 3 "$tmp/weston.log")"
 start_xvfb || exit 1
 x_display=$DISPLAY
@@ -51,7 +52,7 @@ check() {
   local what=$1 pattern=$2 binary=$3; shift 3
   local err status
   err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" TILEMOOR_AUDIO=none \
-        "$@" timeout 20 "$binary" 2>&1 >/dev/null)
+        "$@" timeout "$WAIT_SECONDS" "$binary" 2>&1 >/dev/null)
   status=$?
   [[ $status == 1 ]] || fail "$what: exit status $status, expected 1 (stderr: $err)"
   [[ $(printf '%s\n' "$err" | wc -l) == 1 && -n $err ]] || fail "$what: stderr is not one line: $err"
