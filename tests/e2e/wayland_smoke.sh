@@ -10,9 +10,9 @@
 #    whose output window lives on a private Xvfb: xdotool's clicks there reach the game as Wayland
 #    pointer events. "Start" changes the board, a legal click moves a tile, "End" exits with 0.
 #
-# Weston runs with --debug, which lets weston-screenshooter take shots; its desktop shell has a
-# white background and no panel, so the game's window is the only thing on the output. Wayland
-# compositors place windows themselves: the window is found in each shot.
+# Weston runs with --debug, which lets weston-screenshooter take shots and weston-debug read its
+# scene graph. Wayland compositors place windows themselves: the game's window is found in the
+# scene graph by the game's process id, and cut out of weston's shots of its whole output.
 set -euo pipefail
 
 game=$(realpath "$1")
@@ -22,22 +22,27 @@ mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.txt
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$here/wait.sh"
 source "$here/xvfb.sh"
 source "$here/board.sh"
 
 tmp=$(mktemp -d)
 game_pid=
 weston_pid=
-xvfb=
-stop() {  # stop PID-VARIABLE: end that process, if it still runs, and forget it
+XVFB_PID=
+stop() {  # stop PID-VARIABLE: end that process (SIGTERM; SIGKILL if it hangs), if it still runs, and forget it
   local pid=${!1}
-  [[ -n $pid ]] && { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+  if [[ -n $pid ]]; then
+    kill "$pid" 2>/dev/null || true
+    wait_for gone "$pid" || kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
   printf -v "$1" ''
 }
 cleanup() {
   stop game_pid
   stop weston_pid
-  stop xvfb
+  stop_xvfb
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -58,17 +63,16 @@ startup-animation=none
 EOF
 
 start_weston() {  # start_weston BACKEND: weston on our socket, waited for
+  rm -f "$XDG_RUNTIME_DIR/$socket"  # an earlier weston's, should it have left it
   weston --config="$tmp/weston.ini" --socket="$socket" --debug --use-pixman --width=800 --height=600 \
     --backend="$1-backend.so" > "$out/weston-$1.txt" 2>&1 &
   weston_pid=$!
-  for _ in $(seq 100); do
-    [[ -S $XDG_RUNTIME_DIR/$socket ]] && return 0
-    kill -0 "$weston_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for weston_up_or_gone
+  [[ -S $XDG_RUNTIME_DIR/$socket ]] && return 0
   cat "$out/weston-$1.txt" >&2
   fail "weston did not start with its $1 backend"
 }
+weston_up_or_gone() { [[ -S $XDG_RUNTIME_DIR/$socket ]] || gone "$weston_pid"; }
 
 start_game() {
   WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland TILEMOOR_AUDIO=none "$game" 2> "$out/game-$1.txt" &
@@ -84,28 +88,33 @@ output_shot() {
   [[ -n $png ]] && mv "$png" "$1"
 }
 
-# find_window NAME: waits for the game's window on the output, the only thing on the white
-# background, to be 396 x 421 and show the board; sets win_x, win_y; keeps the window as NAME.
-find_window() {
-  local name=$1 w= h=
-  for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(cat "$out"/game-*.txt)"
-    if output_shot "$out/$name-output.png"; then
-      read -r w h win_x win_y <<< "$(convert "$out/$name-output.png" -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d +)"
-      if [[ $w == 396 && $h == 421 ]]; then
-        convert "$out/$name-output.png" -crop "396x421+$win_x+$win_y" +repage "$out/$name.png"
-        [[ $(pixel "$name" 98 50) == 555555 ]] && return 0
-      fi
-    fi
-    sleep 0.1
-  done
-  fail "no 396 x 421 window with the board on weston's output (last box ${w:-?}x${h:-?}), see $out/$name-output.png"
+# window_box: where weston shows the game's window, as "LEFT TOP WIDTH HEIGHT" on the output: the
+# view of the game's top-level surface in weston's scene graph. Nothing while there is none.
+window_box() {
+  WAYLAND_DISPLAY=$socket timeout "$WAIT_SECONDS" weston-debug scene-graph 2>/dev/null |
+    awk -v pid="$game_pid" '
+      /^\tView / { mine = index($0, "(role xdg_toplevel, PID " pid ",") > 0 }
+      mine && /^\t\tposition: / { gsub(/[(),]/, ""); print $2, $3, $5 - $2, $6 - $3; exit }'
 }
 
-# wl_shot NAME: the window, where find_window found it, as NAME.
-wl_shot() {
-  output_shot "$out/$1-output.png" || fail "weston-screenshooter took no picture"
-  convert "$out/$1-output.png" -crop "396x421+$win_x+$win_y" +repage "$out/$1.png"
+# find_window NAME: waits for the game's window to be 396 x 421 on the output and to show the
+# board; sets win_x, win_y; keeps the window's picture as NAME.
+find_window() {
+  box=
+  wait_for window_shows_board "$1" ||
+    fail "no 396 x 421 window with the board on weston's output (last box: ${box:-none}), see $out/$1-output.png"
+}
+window_shows_board() {
+  local w h
+  gone "$game_pid" && fail "the game ended: $(cat "$out"/game-*.txt)"
+  box=$(window_box)
+  read -r win_x win_y w h <<< "$box"
+  [[ $w == 396 && $h == 421 ]] && wl_shot_taken "$1" && [[ $(pixel "$1" 98 50) == 555555 ]]
+}
+
+# wl_shot_taken NAME: the window, where find_window found it, as NAME (false if no shot came).
+wl_shot_taken() {
+  output_shot "$out/$1-output.png" && convert "$out/$1-output.png" -crop "396x421+$win_x+$win_y" +repage "$out/$1.png"
 }
 
 # 1. Headless: starts and paints.
@@ -113,41 +122,37 @@ start_weston headless
 start_game headless
 find_window headless-opening
 check_opening_board headless-opening
+kill "$game_pid"
+wait_for gone "$game_pid" || fail "SIGTERM did not end the game"
 stop game_pid
 stop weston_pid
 
 # 2. X11 backend on Xvfb: played with the pointer.
 start_xvfb || exit 1
-xvfb=$XVFB_PID
 start_weston x11
 # The output's X window, as weston's log names it.
-output_window=$(sed -n 's/.*x11 output .*, window id \([0-9]*\).*/\1/p' "$out/weston-x11.txt" | head -n 1)
-[[ -n $output_window ]] || fail "weston's log names no output window"
+output_window_named() {
+  output_window=$(sed -n 's/.*x11 output .*, window id \([0-9]*\).*/\1/p' "$out/weston-x11.txt" | head -n 1)
+  [[ -n $output_window ]]
+}
+wait_for output_window_named || fail "weston's log names no output window"
 start_game x11
 find_window opening
 check_opening_board opening
 
 # wl_click X Y: a click at a point of the game's window; then the pointer moves to the
 # background beside the window, so that the cursor (which weston draws into its shots) is not in
-# the next one.
+# the next one. One xdotool run: weston gets the moves and the click in that order, and passes
+# them on to the game in that order.
 wl_click() {
-  xdotool mousemove --window "$output_window" $((win_x + $1)) $((win_y + $2))
-  sleep 0.1
-  xdotool click 1
-  sleep 0.2
-  xdotool mousemove --window "$output_window" $((win_x >= 40 ? 5 : 795)) 5
-  sleep 0.2
+  xdotool mousemove --window "$output_window" $((win_x + $1)) $((win_y + $2)) click 1 \
+    mousemove --window "$output_window" $((win_x >= 40 ? 5 : 795)) 5
 }
 # Waits until a shot differs from the board in BEFORE, and takes it as NAME.
 shot_after_change() {
-  local before=$1 name=$2
-  for _ in $(seq 20); do
-    wl_shot "$name"
-    same_board "$before" "$name" || return 0
-    sleep 0.1
-  done
-  fail "the board did not change after $before"
+  wait_for changed_shot "$1" "$2" || fail "the board did not change after $1"
 }
+changed_shot() { wl_shot_taken "$2" && ! same_board "$1" "$2"; }
 
 wl_click 38 408  # "Start"
 shot_after_change opening started
@@ -158,8 +163,7 @@ shot_after_change started moved
 [[ $(blank_cell moved) == "$target $br" ]] || fail "the blank did not move to ($target, $br)"
 
 wl_click 358 408  # "End"
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end after End"
+wait_for gone "$game_pid" || fail "the game did not end after End"
 status=0
 wait "$game_pid" || status=$?
 game_pid=
