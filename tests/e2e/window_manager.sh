@@ -5,6 +5,7 @@
 set -uo pipefail
 game=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/wait.sh"
 source "$(dirname "$0")/xvfb.sh"
 source "$(dirname "$0")/board.sh"
 tmp=$(mktemp -d)
@@ -12,9 +13,9 @@ game_pid=
 wm_pid=
 XVFB_PID=
 cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
-  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
+  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -25,18 +26,34 @@ mkdir -m 700 "$tmp/runtime"
 export HOME=$tmp XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_DATA_HOME=$tmp/data XDG_RUNTIME_DIR=$tmp/runtime
 openbox --sm-disable > "$tmp/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 100); do wmctrl -m 2>/dev/null | grep -qi openbox && break; sleep 0.05; done
-wmctrl -m 2>/dev/null | grep -qi openbox || fail "openbox did not start: $(tail -n 3 "$tmp/openbox.log")"
+# Up once it names itself and has set up its desktops.
+openbox_runs() {
+  wmctrl -m 2>/dev/null | grep -qi openbox &&
+    desktops=$(xprop -root _NET_NUMBER_OF_DESKTOPS | sed -n 's/.*(CARDINAL) = \([0-9]*\)$/\1/p') && [[ -n $desktops ]]
+}
+wait_for openbox_runs || fail "openbox did not start: $(tail -n 3 "$tmp/openbox.log")"
+
+# Openbox acts on requests in the order they come: once it has acted on a later, harmless one
+# (one desktop more, or one fewer again, as the root window says), it has acted on every earlier
+# one, a request of ours or the game's, or input.
+openbox_caught_up() {
+  desktops=$((desktops == 4 ? 5 : 4))
+  wmctrl -n "$desktops"
+  wait_for has_desktops || fail "openbox does not answer: $(tail -n 3 "$tmp/openbox.log")"
+}
+has_desktops() { [[ $(xprop -root _NET_NUMBER_OF_DESKTOPS) == *"= $desktops" ]]; }
 
 TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" 2>/dev/null &
 game_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
+window=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1)
 [[ -n $window ]] || fail "no window"
-sleep 0.5
 
+# The window puts itself in the middle of the screen once it is shown.
 geometry() { window_geometry; echo "${width}x${height}+$left+$top"; }
 placed=$(geometry)
-[[ $placed == "396x421+314+173" ]] || fail "window at $placed, not centred at 396 x 421"
+centred() { placed=$(geometry); [[ $placed == "396x421+314+173" ]]; }
+wait_for centred || fail "window at $placed, not centred at 396 x 421"
+openbox_caught_up  # it has read the window's hints
 
 # Motif hints: flags, functions, decorations, ... Functions given, without "all" (1), resize (2),
 # move (4) or maximise (16); no decorations.
@@ -49,27 +66,29 @@ actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
   fail "openbox still allows moving or resizing: $actions"
 
 # stays WHAT: after WHAT, once the window manager has had its say, the window is where it was.
+# Openbox has acted on WHAT once it has caught up; what it did, the game answers (a refused
+# state: back to its size and place), and openbox that answer. Once the window is back, openbox
+# catching up once more brings whatever it still had to do before it is looked at again.
 stays() {
   local now
-  sleep 0.5
-  for _ in $(seq 40); do
-    now=$(geometry)
-    [[ $now == "$placed" ]] && ! xprop -id "$window" _NET_WM_STATE | grep -q 'FULLSCREEN\|MAXIMIZED' && break
-    sleep 0.05
-  done
+  openbox_caught_up
+  wait_for in_place
+  openbox_caught_up
+  now=$(geometry)
   [[ $now == "$placed" ]] || fail "$1 changed the window: $now, was $placed"
   xprop -id "$window" _NET_WM_STATE | grep -q 'FULLSCREEN\|MAXIMIZED' && fail "$1: the window stays in that state"
   kill -0 "$game_pid" 2>/dev/null || fail "$1 ended the game"
   echo "ok: $1: the window stays at $now"
 }
+in_place() { [[ $(geometry) == "$placed" ]] && ! xprop -id "$window" _NET_WM_STATE | grep -q 'FULLSCREEN\|MAXIMIZED'; }
 
-xdotool mousemove --window "$window" 200 200
-sleep 0.1
-xdotool keydown alt
-xdotool mousedown 1
-for _ in 1 2 3 4 5; do xdotool mousemove_relative 10 10; sleep 0.05; done
-xdotool mouseup 1
-xdotool keyup alt
+# The button is held until openbox has seen the press and the drag: a window it lets move would
+# have been moved by then. (Let go at once, it would be up again before openbox grabbed it.)
+xdotool mousemove --window "$window" 200 200 keydown alt mousedown 1 mousemove_relative 10 10
+openbox_caught_up
+xdotool mousemove_relative 10 10 mousemove_relative 10 10 mousemove_relative 10 10 mousemove_relative 10 10
+openbox_caught_up
+xdotool mouseup 1 keyup alt
 stays "Alt+drag"
 
 wmctrl -i -r "$window" -b add,fullscreen
