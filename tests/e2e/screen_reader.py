@@ -12,6 +12,7 @@ once the listener for the announcements is in place (the game learns of listener
 """
 
 import atexit
+import ctypes
 import heapq
 import os
 import re
@@ -63,7 +64,7 @@ def pump(seconds):
         time.sleep(0.01)
 
 
-def wait_for(what, condition, seconds=10):
+def wait_for(what, condition, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         pump(0.02)
@@ -110,7 +111,11 @@ def dump(title, acc, depth=0):
         dump(title, child, depth + 1)
 
 
-pump(0.2)
+# The listener is registered once the registry has answered a later call: it serves our calls in
+# the order they were sent.
+pyatspi.Registry.getDesktop(0).childCount
+# The pointer stays off the window, so that the covers laid over it (Cover) cross no pointer.
+subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
 with open(os.path.join(out, "stderr.txt"), "w") as game_errors:
     game = subprocess.Popen([game_binary], stderr=game_errors,
                             env=dict(os.environ, SDL_AUDIODRIVER="dummy", QT_QPA_PLATFORM="xcb",
@@ -176,15 +181,66 @@ def press(c, r):
     grid.getAccessibleAt(r - 1, c - 1).queryAction().doAction(0)
 
 
+class Cover:
+    """A window of a colour the game never shows, laid over the game's window and taken away again.
+    The game must paint again what it uncovers, and paints whatever else it still had to draw in
+    the same pass (Qt draws pending updates before it shows an exposed area); the X server leaves
+    the colour there until then, the window having no background of its own."""
+
+    COLOUR = "#13579B"
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        self.x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                                 ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                                 ctypes.c_ulong]
+        for name in ("XMapRaised", "XDestroyWindow"):
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            fail("cannot open the display")
+
+    def lay_over(self, x, y, width, height):
+        window = self.x11.XCreateSimpleWindow(self.display, self.x11.XDefaultRootWindow(self.display), x, y,
+                                              width, height, 0, 0, int(self.COLOUR[1:], 16))
+        self.x11.XMapRaised(self.display, window)  # the server paints it as it maps it
+        self.x11.XSync(self.display, 0)
+        self.x11.XDestroyWindow(self.display, window)
+        self.x11.XSync(self.display, 0)
+
+
+cover = Cover()
 shot_number = 0
 
 
+def covered(path):
+    """Whether any pixel of the picture at `path` still has the cover's colour."""
+    result = subprocess.run(["convert", path, "-fill", "black", "+opaque", Cover.COLOUR, "-format", "%[max]", "info:"],
+                            check=True, capture_output=True, text=True)
+    return float(result.stdout) != 0
+
+
 def screenshot():
+    """The board with everything the game has drawn so far: the game's window is covered and
+    uncovered, and the shot taken once the game has painted it all again."""
     global shot_number
     shot_number += 1
     path = "%s/shot%02d.png" % (out, shot_number)
-    subprocess.run(["import", "-window", "root", "-crop", "396x396+%d+%d" % (fx, fy), "+repage", path],
-                   check=True)
+    cover.lay_over(fx, fy, fw, fh)
+
+    def painted_again():
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (fw, fh, fx, fy), "+repage", path],
+                       check=True)
+        return not covered(path)
+
+    wait_for("the game to paint its uncovered window", painted_again)
+    subprocess.run(["mogrify", "-crop", "396x396+0+0", "+repage", path], check=True)
     return path
 
 
@@ -204,8 +260,7 @@ def same_picture(a, b):
 def presses_nothing(c, r, why):
     before_names, before_description = names(), table.description
     before = screenshot()
-    press(c, r)
-    pump(0.5)
+    press(c, r)  # returns once the game has handled the press; screenshot() waits for its drawing
     if names() != before_names or table.description != before_description:
         fail("pressing (%d, %d) %s changed the board" % (c, r, why))
     if not same_picture(before, screenshot()):
@@ -333,7 +388,7 @@ try:
 except Exception:  # the game may be gone before it answers
     pass
 try:
-    status = game.wait(timeout=10)
+    status = game.wait(timeout=30)
 except subprocess.TimeoutExpired:
     fail("End did not end the game")
 if status != 0:
