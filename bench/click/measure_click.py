@@ -35,6 +35,7 @@ from private_xvfb import start_xvfb  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 PULSE_SH = os.path.join(HERE, "..", "..", "tests", "e2e", "pulse.sh")
 FRAME_MS = 1000.0 / 60.0
+BOARD_GREY = (0x55, 0x55, 0x55)
 START_BUTTON = (38, 408)  # in the window: "Start"
 CELL_PITCH = 100
 SQUARE = 96
@@ -100,6 +101,15 @@ class XTest:
 
 
 
+def wait_until(what, condition, seconds=30):
+    """Polls `condition` until it holds; only a hang takes `seconds`."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"timed out waiting for {what}")
+        time.sleep(0.01)
+
+
 def window_origin(display, pid):
     env = {**os.environ, "DISPLAY": display}
     window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)], env=env,
@@ -130,6 +140,13 @@ class Board:
                     return c, r
         raise RuntimeError("no blank cell on the screen")
 
+    def blanks(self):
+        return sum(self.is_blank(c, r) for r in range(1, 5) for c in range(1, 5))
+
+    def area(self):
+        """The whole board, on the screen."""
+        return self.origin[0], self.origin[1], 4 * CELL_PITCH - 4, 4 * CELL_PITCH - 4
+
     def watched(self, c, r):
         """The lower half of the square: the number's ink shows there, the pointer does not."""
         left, top, width, height = self.square(c, r)
@@ -141,10 +158,10 @@ class Board:
         return self.origin[0] + (c - 1) * CELL_PITCH + 6, self.origin[1] + (r - 1) * CELL_PITCH + 6
 
 
-def click_to_screen(xtest, screen, board, cell, limit=2.0):
+def click_to_screen(xtest, screen, board, cell, limit=30.0):
     """Clicks the tile in `cell` and polls until its square changes; milliseconds."""
     xtest.move(*board.click_point(*cell))
-    time.sleep(0.02)  # the movement is handled long before the click, as a hand makes it
+    time.sleep(0.02)  # pacing, not waiting: a hand comes to rest on the tile a moment before it clicks
     before = screen.band(*board.watched(*cell))
     sent = xtest.click()
     while screen.band(*board.watched(*cell)) == before:
@@ -164,14 +181,13 @@ def measure(args):
         screen = Screen(fbdir)
         board = Board(screen, origin)
         xtest = XTest(display)
-        time.sleep(1.0)  # the opening cue and the first paint
+        # The first paint: the board's grey in the gap right of the first square.
+        wait_until("the first paint", lambda: screen.pixel(origin[0] + 98, origin[1] + 50) == BOARD_GREY)
         xtest.move(origin[0] + START_BUTTON[0], origin[1] + START_BUTTON[1])
-        before = screen.band(*board.square(4, 4))
+        opening = screen.band(*board.area())
         xtest.click()
-        deadline = time.perf_counter() + 5
-        while screen.band(*board.square(4, 4)) == before and time.perf_counter() < deadline:
-            time.sleep(0.01)
-        time.sleep(0.5)
+        # The shuffled board, whole: changed, with one blank square.
+        wait_until("the shuffled board", lambda: screen.band(*board.area()) != opening and board.blanks() == 1)
 
         blank = board.blank()
         # A neighbour of the blank in its row; the two cells then trade places on every move.

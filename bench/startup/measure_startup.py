@@ -4,14 +4,17 @@
 Usage: measure_startup.py GAME MINIMAL [--runs N] [--sound none|system]
 
 Runs both programs in turn (interleaved, so drift in the machine hits both alike) on a private
-Xvfb display; the game plays into nothing (TILEMOOR_AUDIO=none) unless --sound system, which
-leaves its audio to the environment (run under tests/e2e/pulse.sh for a private sound server, or
-with PULSE_SERVER pointing nowhere for none). For each run it records:
+Xvfb display; the game plays into a scratch file, at the pace of a device (TILEMOOR_AUDIO=file:...,
+the silent output's twin, but one that can be seen opened and closed) unless --sound system,
+which leaves its audio to the environment (run under tests/e2e/pulse.sh for a private sound
+server, or with PULSE_SERVER pointing nowhere for none). For each run it records:
   - start-up: from starting the binary to its window being mapped and showing its picture
     (a board-background pixel, $555555, in the window), polled with xdotool and import;
   - idle memory: resident set size, proportional set size and private dirty memory once the
-    window has been idle for a while (the opening cue has ended and the audio device has been
-    let go, about 4 s after start-up), and the shared libraries mapped then;
+    program is idle: painted, and the game has played its opening cue and let its audio output
+    go again (the scratch file, or its connection to the sound server as the server lists it,
+    opened and closed again; with no server that answers there is nothing to wait for); and the
+    shared libraries mapped then;
   - idle CPU: user + system time used over the following idle seconds (no timers => ~0).
 Prints the medians and the game/minimal ratios.
 """
@@ -70,21 +73,62 @@ def libraries(pid):
 SOUND = "none"
 
 
-def one_run(binary, display, idle_seconds, settle=4.0, attempts=3):
+def wait_until(what, condition, seconds=30):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"timed out waiting for {what}")
+        time.sleep(0.02)
+
+
+def sound_server_answers():
+    return subprocess.run(["pactl", "info"], capture_output=True).returncode == 0
+
+
+def connected_to_sound_server(pid):
+    clients = subprocess.run(["pactl", "list", "clients"], capture_output=True, text=True).stdout
+    return f'application.process.id = "{pid}"' in clients
+
+
+def holds_file(pid, path):
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{fd}") == path:
+                return True
+        except OSError:  # closed meanwhile
+            pass
+    return False
+
+
+def settle_sound(pid, cue_file):
+    """Waits until the game has opened its audio output for the opening cue and let it go again."""
+    if SOUND == "none":
+        holds = lambda: holds_file(pid, cue_file)  # noqa: E731
+    elif sound_server_answers():
+        holds = lambda: connected_to_sound_server(pid)  # noqa: E731
+    else:
+        return
+    wait_until("the audio output to be opened", holds)
+    wait_until("the audio output to be let go", lambda: not holds())
+
+
+def one_run(binary, display, idle_seconds, plays_sound=False, attempts=3):
     """One measured start; a start that could not reach the X server at all (Xvfb refuses a
     connection now and then while import holds it) is tried again."""
     for attempt in range(attempts):
         try:
-            return measured_run(binary, display, idle_seconds, settle)
+            return measured_run(binary, display, idle_seconds, plays_sound)
         except ConnectionError:
             if attempt == attempts - 1:
                 raise
 
 
-def measured_run(binary, display, idle_seconds, settle):
+def measured_run(binary, display, idle_seconds, plays_sound):
     env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb"}
+    scratch = tempfile.TemporaryDirectory()
+    cue_file = os.path.join(scratch.name, "cues.raw")
     if SOUND == "none":
-        env["TILEMOOR_AUDIO"] = "none"
+        env["TILEMOOR_AUDIO"] = f"file:{cue_file}"
     begin = time.perf_counter()
     errors = tempfile.TemporaryFile(mode="w+")
     proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=errors)
@@ -104,7 +148,8 @@ def measured_run(binary, display, idle_seconds, settle):
             if time.perf_counter() - begin > 20:
                 raise RuntimeError(f"{binary}: picture not painted")
         startup = time.perf_counter() - begin
-        time.sleep(max(0.0, settle - (time.perf_counter() - begin)))
+        if plays_sound:
+            settle_sound(proc.pid, cue_file)
         memory = memory_kib(proc.pid)
         libs = libraries(proc.pid)
         cpu_before = cpu_seconds(proc.pid)
@@ -114,6 +159,7 @@ def measured_run(binary, display, idle_seconds, settle):
     finally:
         proc.terminate()
         proc.wait(timeout=10)
+        scratch.cleanup()
 
 
 def main():
@@ -130,11 +176,11 @@ def main():
     xvfb, display = start_xvfb()
     results = {"game": [], "minimal": []}
     try:
-        one_run(args.minimal, display, 0.1, settle=0)  # warm the file cache for both
-        one_run(args.game, display, 0.1, settle=0)
+        one_run(args.minimal, display, 0.1)  # warm the file cache for both
+        one_run(args.game, display, 0.1)
         for _ in range(args.runs):
             for name, binary in (("minimal", args.minimal), ("game", args.game)):
-                results[name].append(one_run(binary, display, args.idle))
+                results[name].append(one_run(binary, display, args.idle, plays_sound=name == "game"))
     finally:
         xvfb.terminate()
         xvfb.wait()
