@@ -9,11 +9,27 @@
 namespace tilemoor {
 namespace {
 
-// The logical pixel a pointer position lies in. On a dense screen positions come in fractions of
-// a logical pixel: at scale 2, device pixels 198 and 199 are 99 and 99.5, both pixel 99, as the
-// cell rule's division wants them. (Rounding would give the last device pixel of every cell to
-// the next one.) Flooring keeps positions left of or above the picture outside it.
-QPoint LogicalPixel(QPointF position) {
+// Where the pointer is, in logical pixels. On a dense screen the platform reports positions in
+// fractions of a logical pixel, but Qt hands a child widget its position rounded to whole ones
+// (at scale 2, device pixel 199 is 99.5 and would arrive as 100, in the next cell). The exact
+// position is still in the event: as the position in the window, or, on the first movement
+// into the picture from a button (which Qt reports without a position in the window), as the
+// global one. The first of them that lies within half a pixel of the rounded position is it;
+// events made by hand, which carry their own position in both, keep it.
+QPointF ExactPosition(const QWidget& widget, const QMouseEvent& event) {
+  const QPointF rounded = event.position();
+  for (const QPointF exact : {widget.mapFrom(widget.window(), event.scenePosition()),
+                              widget.mapFromGlobal(event.globalPosition())}) {
+    if (std::abs(exact.x() - rounded.x()) <= 0.5 && std::abs(exact.y() - rounded.y()) <= 0.5) return exact;
+  }
+  return rounded;
+}
+
+// The logical pixel the pointer is over: at scale 2, device pixels 198 and 199 (99 and 99.5)
+// are both pixel 99, as the cell rule's division wants them. Flooring keeps positions left of or
+// above the picture outside it.
+QPoint LogicalPixel(const QWidget& widget, const QMouseEvent& event) {
+  const QPointF position = ExactPosition(widget, event);
   return QPoint(static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y())));
 }
 
@@ -79,14 +95,14 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const bool click = pressed_ && rect().contains(LogicalPixel(event->position()));
+  const bool click = pressed_ && rect().contains(LogicalPixel(*this, *event));
   pressed_ = false;
   if (click && OnClick) OnClick();
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
   if (OnMouseMove) {
-    const QPoint at = LogicalPixel(event->position());
+    const QPoint at = LogicalPixel(*this, *event);
     OnMouseMove(at.x(), at.y());
   }
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QScreen>
 #include <QWindow>
 #include <sstream>
@@ -41,20 +42,23 @@ class DenseScreen : public FormFixture, public ::testing::WithParamInterface<qre
     ASSERT_EQ(image().devicePixelRatioF(), ratio);
   }
 
-  // The platform reports the pointer over device pixel (x, y) of the picture.
+  // The platform reports the pointer over device pixel (x, y) of the picture, or a button
+  // pressed or released there. The events go through the window, as the platform's do, so Qt's
+  // own delivery to the picture is part of what is tested.
+  void PointerAtDevicePixel(int x, int y, QEvent::Type type, Qt::MouseButtons held, Qt::MouseButton button) {
+    QWindow* window = form->windowHandle();
+    const QPointF at = QPointF(x / GetParam(), y / GetParam()) + QPointF(image().mapTo(form.get(), QPoint(0, 0)));
+    qt_handleMouseEvent(window, at, window->mapToGlobal(at), held, button, type, Qt::NoModifier, ++timestamp_);
+    QCoreApplication::processEvents();
+  }
   void MovePointerToDevicePixel(int x, int y) {
-    const QPointF at(x / GetParam(), y / GetParam());
-    QMouseEvent move(QEvent::MouseMove, at, image().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&image(), &move);
+    PointerAtDevicePixel(x, y, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
   }
   void ClickDevicePixel(int x, int y) {
     MovePointerToDevicePixel(x, y);
-    const QPointF at(x / GetParam(), y / GetParam());
-    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, image().mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(&image(), &event);
-    }
+    PointerAtDevicePixel(x, y, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    PointerAtDevicePixel(x, y, QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton);
+    timestamp_ += 1000;  // the next press is not a double click
   }
 
   // The board as a fresh picture at `ratio` shows it.
@@ -76,6 +80,8 @@ class DenseScreen : public FormFixture, public ::testing::WithParamInterface<qre
         }
     return {};
   }
+
+  int timestamp_ = 0;
 };
 
 // A device pixel belongs to the logical pixel it lies in, whatever part of it the position names:
