@@ -1,50 +1,110 @@
 #!/usr/bin/env bash
-# Installs what is missing (test tools too), builds with warnings as errors and runs every test:
-# the main tree (build), the Debian package (build-package, scripts/package.sh), the same tests
-# under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (build-asan), and a
-# bounded fuzzing run of the cue reader (build-fuzz, TILEMOOR_FUZZ_SECONDS, default 60). Any
-# sanitizer report fails the run.
-# The last lines are the main tree's CTest summary.
+# Installs what is missing (test tools too), builds with warnings as errors and runs every test,
+# the quick ones first, so that a broken unit test ends the run within minutes:
+#
+#   1. the main tree (build/): built, then its unit tests;
+#   2. the sanitizer tree (build-asan/, AddressSanitizer, LeakSanitizer and
+#      UndefinedBehaviorSanitizer): built, then its unit tests and the end-to-end tests (label
+#      e2e), which run the real program there, once per run, so that a memory error or a leak
+#      anywhere on a player's path fails the run;
+#   3. side by side with 2: the Debian package (build-package/, scripts/package.sh) checked with
+#      lintian, unpacked and started; then a bounded fuzzing run of the cue reader (build-fuzz/,
+#      TILEMOOR_FUZZ_SECONDS, default 60) beside the end-to-end tests.
+#
+# Any sanitizer report fails the run. Each phase prints its wall time; the side jobs' output is
+# in build-logs/ and is printed when one fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+started=$SECONDS
+phase() { printf '\n== %s (at %d s)\n' "$1" $((SECONDS - started)); }
+logs=$PWD/build-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+
+# A side job runs in the background with its output in build-logs/NAME.log; finish NAME waits
+# for it and fails the run, showing its output, if it failed.
+declare -A side_jobs
+side_job() {
+  local name=$1
+  shift
+  set -m  # its own process group, so that all of it can be stopped
+  ("$@") > "$logs/$name.log" 2>&1 &
+  side_jobs[$name]=$!
+  set +m
+}
+finish() {
+  local name=$1 status=0
+  wait "${side_jobs[$name]}" || status=$?
+  unset "side_jobs[$name]"
+  if [[ $status -ne 0 ]]; then
+    cat "$logs/$name.log"
+    echo "FAIL: $name (exit $status, output above and in $logs/$name.log)" >&2
+    exit "$status"
+  fi
+  echo "$name: passed ($(tail -n 1 "$logs/$name.log"))"
+}
+stop_side_jobs() {
+  local pid
+  for pid in "${side_jobs[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap stop_side_jobs EXIT
+
 scripts/install-deps.sh --test
 
+phase "Main tree: build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILEMOOR_WERROR=ON >/dev/null
 cmake --build build
 
-# The Debian package from a Release tree (build-package, warnings as errors): lintian, unpacked
-# and started under Xvfb, and its AppStream component composed with its icon.
-deb=$(scripts/package.sh -DTILEMOOR_WERROR=ON)
-bash tests/e2e/package_check.sh "$deb"
+phase "Main tree: unit tests"
+ctest --test-dir build --output-on-failure -j2 -LE e2e
 
-tests/fuzz/run.sh
+# The package from a Release tree of its own (Debian's hardening flags, warnings as errors):
+# lintian, unpacked and started under Xvfb, its AppStream component composed with its icon.
+package() {
+  local deb
+  deb=$(scripts/package.sh -DTILEMOOR_WERROR=ON)
+  bash tests/e2e/package_check.sh "$deb"
+}
+side_job package package
 
 # The sanitizer tree skips the benchmarks; test discovery runs the test programs at build time,
 # so the options hold for the build as well. Reports also go to files, so that one from a process
 # whose exit status nobody checks (a child of a test, a discovery run) still fails the run.
-(
-  reports="$PWD/build-asan/sanitizer-reports"
-  rm -rf "$reports"
-  mkdir -p "$reports"
-  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:log_path=$reports/asan"
-  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILEMOOR_WERROR=ON \
-    -DTILEMOOR_SANITIZE=ON -DTILEMOOR_BENCH=OFF >/dev/null
-  status=0
-  cmake --build build-asan || status=$?
-  if [[ $status -eq 0 ]]; then
-    echo "Sanitizer tree:"
-    ctest --test-dir build-asan --output-on-failure -j2 || status=$?
-  fi
+reports="$PWD/build-asan/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+sanitizer_reports() {
   if compgen -G "$reports/*" >/dev/null; then
     cat "$reports"/*
-    echo "Sanitizer reports above (kept in $reports)" >&2
+    echo "FAIL: sanitizer reports above (kept in $reports)" >&2
     exit 1
   fi
-  exit "$status"
-)
+}
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:log_path=$reports/asan"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 
-echo "Main tree:"
-ctest --test-dir build --output-on-failure -j2
+phase "Sanitizer tree: build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILEMOOR_WERROR=ON \
+  -DTILEMOOR_SANITIZE=ON -DTILEMOOR_BENCH=OFF >/dev/null
+cmake --build build-asan
+sanitizer_reports
+
+phase "Sanitizer tree: unit tests"
+ctest --test-dir build-asan --output-on-failure -j2 -LE e2e
+sanitizer_reports
+
+phase "Debian package"
+finish package
+
+# The fuzzer keeps one core busy for its minute; the end-to-end tests mostly wait on the
+# programs they drive.
+side_job fuzz tests/fuzz/run.sh
+phase "Sanitizer tree: end-to-end tests (fuzzing beside them)"
+ctest --test-dir build-asan --output-on-failure -j2 -L e2e
+sanitizer_reports
+finish fuzz
+
+phase "All passed in $((SECONDS - started)) s"

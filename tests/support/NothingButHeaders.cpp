@@ -1,0 +1,1 @@
+// Compiled only for the precompiled test headers that come with it (see tests/CMakeLists.txt).
