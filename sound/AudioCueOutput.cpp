@@ -51,6 +51,7 @@ struct AudioCueOutput::Shared {
   std::uint64_t finished = 0;            // the number of the latest cue heard whole, or given up
   bool stopping = false;
   bool held = false;  // no device may be opened yet
+  std::uint64_t heldWith = 0;  // the latest cue taken up when the thread last waited for a release
   bool ended = false;
   std::atomic<bool> deviceOpen{false};
   std::atomic<bool> lastHeardWhole{false};
@@ -103,6 +104,7 @@ struct AudioCueOutput::Shared {
         continue;
       }
       if (!device && held) {
+        heldWith = current;
         wake.wait(lock);
         continue;
       }
@@ -220,5 +222,10 @@ void AudioCueOutput::ReleaseDevice() {
 bool AudioCueOutput::DeviceOpen() const { return shared_->deviceOpen; }
 
 bool AudioCueOutput::LastCueHeardWhole() const { return shared_->lastHeardWhole; }
+
+bool AudioCueOutput::WaitingForRelease() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->held && shared_->heldWith == shared_->requested;
+}
 
 }  // namespace tilemoor

@@ -51,6 +51,9 @@ class AudioCueOutput : public CueOutput {
 
   // Whether the device is open right now; for tests.
   bool DeviceOpen() const;
+  // Whether the sound thread has taken up the latest cue handed over and, the device being held,
+  // waits for ReleaseDevice before it opens one; for tests.
+  bool WaitingForRelease() const;
   // Whether the latest cue to finish ended because the device said it had been heard to its end
   // before the cap (not cut off, skipped, lost with the device, or given up at the cap); for tests.
   bool LastCueHeardWhole() const;
