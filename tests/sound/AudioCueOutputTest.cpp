@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,8 +37,23 @@ using Clock = std::chrono::steady_clock;
 // Where a test asks whether a cue ended because it was heard, a cap this long keeps a busy
 // machine from passing for one that gave up: "heard" then cannot come from reaching the cap.
 constexpr auto kPatientCap = std::chrono::milliseconds(10s);
-// The output takes a cue as heard once the device says it will be within a millisecond.
+// The output takes a cue as heard once the device says it will be within a millisecond: the
+// cue's last few samples may still be in the device.
 constexpr auto kHeardWithin = 1ms;
+constexpr std::size_t kHeardWithinSamples = kCueSampleRate * kHeardWithin / 1s;
+// How long a test waits for something it expects to happen before it calls it a hang: far longer
+// than any busy machine needs, so that only a real hang gets there.
+constexpr auto kHang = std::chrono::milliseconds(20s);
+
+// Polls `holds` until it is true; false when it still is not after kHang.
+bool Eventually(const std::function<bool()>& holds) {
+  const auto giveUpAt = Clock::now() + kHang;
+  while (!holds()) {
+    if (Clock::now() >= giveUpAt) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
 
 std::span<const std::uint8_t> SamplesOf(std::string_view name) {
   const std::optional<Cue> cue = FindBuiltInCue(name);
@@ -53,71 +70,119 @@ std::span<const std::uint8_t> SamplesOf(std::string_view name) {
                                        << capture.size() - at - cue.size() << " after it";
 }
 
-// Plays into a capture file of its own.
-class DiskCapture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    path_ = testing::TempPath(std::to_string(std::hash<std::string>{}(test)) + ".raw");
-    setenv("TILEMOOR_AUDIO", ("file:" + path_.string()).c_str(), 1);
-    output_.emplace(SystemAudioBackend(), kPatientCap);
-    player_.emplace(*output_);
+// When, by its own clock, a capture device will have played all it was given; the latest it said.
+using AllHeardAt = std::atomic<Clock::time_point>;
+
+// A device of the system backend, watched: it notes when all it was given will have been heard,
+// and when closed it first lets that be heard, as a listener hears the last cue out - whatever the
+// output gave it and did not cut off reaches the capture file.
+class WatchedDevice : public AudioDevice {
+ public:
+  WatchedDevice(std::unique_ptr<AudioDevice> device, std::shared_ptr<AllHeardAt> heardBy)
+      : device_(std::move(device)), heardBy_(std::move(heardBy)) {}
+  ~WatchedDevice() override {
+    for (auto pending = device_->Pending(); pending && *pending > 0ns; pending = device_->Pending()) {
+      std::this_thread::sleep_for(*pending);
+    }
+  }
+  bool Write(std::span<const std::uint8_t> samples) override { return device_->Write(samples); }
+  bool Flush() override { return device_->Flush(); }
+  std::optional<std::chrono::nanoseconds> Pending() override {
+    const Clock::time_point asked = Clock::now();  // so that a slow answer makes it no later
+    const std::optional<std::chrono::nanoseconds> pending = device_->Pending();
+    if (pending) heardBy_->store(asked + std::chrono::duration_cast<Clock::duration>(*pending));
+    return pending;
   }
 
-  void TearDown() override {
+ private:
+  std::unique_ptr<AudioDevice> device_;
+  std::shared_ptr<AllHeardAt> heardBy_;
+};
+
+class WatchedBackend : public AudioBackend {
+ public:
+  explicit WatchedBackend(std::shared_ptr<AllHeardAt> heardBy) : heardBy_(std::move(heardBy)) {}
+  std::unique_ptr<AudioDevice> Open(std::string& whyNot) override {
+    std::unique_ptr<AudioDevice> device = system_->Open(whyNot);
+    if (!device) return nullptr;
+    return std::make_unique<WatchedDevice>(std::move(device), heardBy_);
+  }
+
+ private:
+  std::unique_ptr<AudioBackend> system_ = SystemAudioBackend();
+  std::shared_ptr<AllHeardAt> heardBy_;
+};
+
+// Plays into a capture file of its own, named by `tag`.
+class DiskCapture {
+ public:
+  explicit DiskCapture(const std::string& tag) : path_(testing::TempPath(tag + ".raw")) {
+    setenv("TILEMOOR_AUDIO", ("file:" + path_.string()).c_str(), 1);
+    output_.emplace(std::make_unique<WatchedBackend>(heardBy_), kPatientCap);
+    player_.emplace(*output_);
+  }
+  ~DiskCapture() {
     player_.reset();
     output_.reset();
     std::filesystem::remove(path_);
   }
+  DiskCapture(const DiskCapture&) = delete;
+  DiskCapture& operator=(const DiskCapture&) = delete;
 
-  // Lets the sound settle into silence, closes the device and returns all it was given.
+  CuePlayer& Player() { return *player_; }
+  AudioCueOutput& Output() { return *output_; }
+
+  // How much has been heard so far.
+  std::uintmax_t BytesHeardSoFar() const {
+    std::error_code none;
+    const std::uintmax_t size = std::filesystem::file_size(path_, none);
+    return none ? 0 : size;
+  }
+  // When, as the device last said, all it had been given will have been heard; the end of time
+  // while it has not said.
+  Clock::time_point HeardBy() const { return heardBy_->load(); }
+
+  // Lets the sound settle into silence (the latest cue heard to its end), closes the device and
+  // returns all it was given.
   Bytes Capture() {
-    std::this_thread::sleep_for(150ms);
+    output_->WaitUntilDone();
     player_.reset();
     output_.reset();
     return testing::ReadBytes(path_);
   }
 
+ private:
   std::filesystem::path path_;
+  std::shared_ptr<AllHeardAt> heardBy_ = std::make_shared<AllHeardAt>(Clock::time_point::max());
   std::optional<AudioCueOutput> output_;
   std::optional<CuePlayer> player_;
 };
 
-class DiskCaptureOfEachCue : public DiskCapture, public ::testing::WithParamInterface<const char*> {};
-
 // Exactly the "data" chunk, in order: no pad byte (WHITEWAVE), none of the chunks behind the
 // RIFF's end (M2WAVE, WINWAVE), no conversion.
-TEST_P(DiskCaptureOfEachCue, HoldsExactSamples) {
-  player_->PlaySoundResource(GetParam(), SND_SYNC);
-  EXPECT_TRUE(ExactlyTheCue(Capture(), SamplesOf(GetParam())));
+TEST(DiskCapture, HoldsExactSamples) {
+  for (const char* cue : {"Blackwave", "m2wave", "m0wave", "whitewave", "winwave"}) {
+    SCOPED_TRACE(cue);
+    DiskCapture disk(std::string("HoldsExactSamples_") + cue);
+    disk.Player().PlaySoundResource(cue, SND_SYNC);
+    EXPECT_TRUE(ExactlyTheCue(disk.Capture(), SamplesOf(cue)));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cues, DiskCaptureOfEachCue,
-                         ::testing::Values("Blackwave", "m2wave", "m0wave", "whitewave", "winwave"),
-                         [](const auto& info) { return std::string(info.param); });
-
-struct CutOffRow {
-  const char* second;
-  int mode;
-};
-
-void PrintTo(const CutOffRow& row, std::ostream* os) { *os << row.second << " in mode " << row.mode; }
-
-class DiskCaptureOfACutOff : public DiskCapture, public ::testing::WithParamInterface<CutOffRow> {};
-
-// The opening jingle, cut off after a while by a second cue: the capture holds the jingle's
-// beginning, directly followed by the whole second cue, and the jingle does not come back.
-TEST_P(DiskCaptureOfACutOff, NextCueCutsItShort) {
-  player_->PlaySoundResource("winwave", SND_ASYNC);
-  std::this_thread::sleep_for(300ms);
-  player_->PlaySoundResource(GetParam().second, GetParam().mode);
-  const Bytes capture = Capture();
+// The opening jingle cut off a while into it by `second`, played in `mode`.
+void CutOffTheJingleWith(const char* second, int mode) {
+  DiskCapture disk(std::string("CutOffBy_") + second);
+  disk.Player().PlaySoundResource("winwave", SND_ASYNC);
+  // A while into the jingle (1.3 s long): once a tenth of a second of it has been heard.
+  ASSERT_TRUE(Eventually([&] { return disk.BytesHeardSoFar() >= kCueSampleRate / 10; })) << "the jingle is not heard";
+  disk.Player().PlaySoundResource(second, mode);
+  const Bytes capture = disk.Capture();
   const auto first = SamplesOf("winwave");
-  const auto second = SamplesOf(GetParam().second);
+  const auto cut = SamplesOf(second);
 
-  const std::size_t at = testing::Find(capture, second);
+  const std::size_t at = testing::Find(capture, cut);
   ASSERT_LT(at, capture.size()) << "the second cue is not in the capture, whole";
-  EXPECT_EQ(at + second.size(), capture.size()) << "something follows the second cue";
+  EXPECT_EQ(at + cut.size(), capture.size()) << "something follows the second cue";
 
   // The longest beginning of the jingle that ends right where the second cue starts.
   std::size_t played = std::min(at, first.size() - 1);
@@ -126,23 +191,36 @@ TEST_P(DiskCaptureOfACutOff, NextCueCutsItShort) {
   }
   EXPECT_GT(played, 0u) << "the jingle's beginning does not lead up to the second cue";
   EXPECT_EQ(played, at) << "something comes before the jingle";
-  RecordProperty("jingle_samples_played", static_cast<int>(played));
+  EXPECT_LT(played + kHeardWithinSamples, first.size()) << "the jingle was played to its end, not cut short";
+  ::testing::Test::RecordProperty(std::string("jingle_samples_played_before_") + second, static_cast<int>(played));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DiskCaptureOfACutOff,
-                         ::testing::Values(CutOffRow{"m2wave", SND_ASYNC}, CutOffRow{"whitewave", SND_SYNC}),
-                         [](const auto& info) { return std::string(info.param.second); });
+// The opening jingle, cut off after a while by a second cue: the capture holds the jingle's
+// beginning, directly followed by the whole second cue, and the jingle does not come back.
+TEST(DiskCapture, NextCueCutsItShort) {
+  struct Row {
+    const char* second;
+    int mode;
+  };
+  for (const Row& row : {Row{"m2wave", SND_ASYNC}, Row{"whitewave", SND_SYNC}}) {
+    SCOPED_TRACE(row.second);
+    CutOffTheJingleWith(row.second, row.mode);
+  }
+}
 
-// The call returns once the cue has been heard to its end - it is all in the capture by then -
-// and not by giving up at the cap. How little it overshoots is measured in bench/SoundBench.cpp.
-TEST_F(DiskCapture, SyncReturnsOncePlayed) {
+// The call returns once the cue has been heard to its end - the device says it will all have been
+// heard by then, give or take the millisecond the output allows - and not by giving up at the cap.
+// (The capture file only shows it later: the device moves samples into it only when called.) How
+// little it overshoots is measured in bench/SoundBench.cpp.
+TEST(DiskCapture, SyncReturnsOncePlayed) {
+  DiskCapture disk("SyncReturnsOncePlayed");
   const auto start = Clock::now();
-  player_->PlaySoundResource("m0wave", SND_SYNC);  // 1672 samples: 209 ms
-  const auto took = Clock::now() - start;
-  EXPECT_GE(took, 209ms - kHeardWithin);
-  EXPECT_TRUE(ExactlyTheCue(testing::ReadBytes(path_), SamplesOf("m0wave"))) << "returned before it was heard";
-  EXPECT_TRUE(output_->LastCueHeardWhole());
-  EXPECT_TRUE(ExactlyTheCue(Capture(), SamplesOf("m0wave")));
+  disk.Player().PlaySoundResource("m0wave", SND_SYNC);  // 1672 samples: 209 ms
+  const auto returned = Clock::now();
+  EXPECT_GE(returned - start, 209ms - kHeardWithin);
+  EXPECT_LE(disk.HeardBy() - returned, kHeardWithin) << "returned before it was heard";
+  EXPECT_TRUE(disk.Output().LastCueHeardWhole());
+  EXPECT_TRUE(ExactlyTheCue(disk.Capture(), SamplesOf("m0wave")));
 }
 
 // Redirects this process's stderr into a file while it exists.
@@ -213,18 +291,17 @@ TEST(AudioCueOutput, PlayDoesNotAllocate) {
   EXPECT_EQ(allocations.Count(), 0u);
 }
 
-// An idle game holds no audio device: it closes a little while after the last cue has ended, and
-// the next cue opens it again and is played whole, in time.
+// An idle game holds no audio device: it closes a while (kIdleGrace) after the last cue has
+// ended, and the next cue opens it again and is played whole, in time.
 TEST(AudioCueOutput, ReopensAfterIdleClose) {
   setenv("TILEMOOR_AUDIO", "none", 1);
   AudioCueOutput output(SystemAudioBackend(), kPatientCap);
   CuePlayer player(output);
-  player.PlaySoundResource("Blackwave", SND_ASYNC);
-  std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(output.DeviceOpen()) << "closed too soon after a cue";
-  const auto closedBy = Clock::now() + 3s;
-  while (output.DeviceOpen() && Clock::now() < closedBy) std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(output.DeviceOpen()) << "still open long after the last cue";
+  const auto played = Clock::now();
+  player.PlaySoundResource("Blackwave", SND_ASYNC);  // 772 samples: 96.5 ms
+  output.WaitUntilDone();
+  ASSERT_TRUE(Eventually([&] { return !output.DeviceOpen(); })) << "still open long after the last cue";
+  EXPECT_GE(Clock::now() - played, 96ms + AudioCueOutput::kIdleGrace - kHeardWithin) << "closed too soon after a cue";
 
   const auto start = Clock::now();
   player.PlaySoundResource("m0wave", SND_SYNC);
@@ -236,39 +313,32 @@ TEST(AudioCueOutput, ReopensAfterIdleClose) {
 
 // Without sound the game runs on silently: no crash, no hang, at most one line on stderr for the
 // whole run, however often audio fails to start. Each row runs in a child process of its own.
-struct NoSoundRow {
-  const char* what;
-  const char* backend;
-};
-
-void PrintTo(const NoSoundRow& row, std::ostream* os) { *os << row.what; }
-
-class WithoutSound : public ::testing::TestWithParam<NoSoundRow> {};
-
-TEST_P(WithoutSound, SaysSoInOneLine) {
+TEST(WithoutSound, SaysSoInOneLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        setenv("TILEMOOR_AUDIO", GetParam().backend, 1);
-        setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);  // no server answers
-        setenv("ALSA_CARD", "99", 1);                            // no such card
-        for (int attempt = 0; attempt < 3; ++attempt) {
-          AudioCueOutput output;
-          CuePlayer player(output);
-          PlayTheGamesCues(player);
-          if (output.DeviceOpen()) std::exit(3);
-        }
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "^([^\n]*\n)?$");
+  struct Row {
+    const char* what;
+    const char* backend;
+  };
+  for (const Row& row : {Row{"no such backend", "nonexistent"}, Row{"no server, no card", ""},
+                         Row{"no PulseAudio server", "pulse"}, Row{"ALSA with no such card", "alsa"},
+                         Row{"capture file in a missing folder", "file:/nonexistent/x.raw"}}) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EXIT(
+        {
+          setenv("TILEMOOR_AUDIO", row.backend, 1);
+          setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);  // no server answers
+          setenv("ALSA_CARD", "99", 1);                            // no such card
+          for (int attempt = 0; attempt < 3; ++attempt) {
+            AudioCueOutput output;
+            CuePlayer player(output);
+            PlayTheGamesCues(player);
+            if (output.DeviceOpen()) std::exit(3);
+          }
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^([^\n]*\n)?$");
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Drivers, WithoutSound,
-                         ::testing::Values(NoSoundRow{"NoSuchBackend", "nonexistent"},
-                                           NoSoundRow{"NoServerNoCard", ""}, NoSoundRow{"NoPulseServer", "pulse"},
-                                           NoSoundRow{"AlsaWithNoSuchCard", "alsa"},
-                                           NoSoundRow{"CaptureFileInAMissingFolder", "file:/nonexistent/x.raw"}),
-                         [](const auto& info) { return std::string(info.param.what); });
 
 // The game may end while its opening jingle still plays; the output closes the device at exit.
 TEST(AudioCueOutput, ExitsCleanlyMidCue) {
@@ -279,64 +349,81 @@ TEST(AudioCueOutput, ExitsCleanlyMidCue) {
         static AudioCueOutput output;
         static CuePlayer player(output);
         player.PlaySoundResource("winwave", SND_ASYNC);
-        std::this_thread::sleep_for(100ms);
+        if (!Eventually([] { return output.DeviceOpen(); })) std::exit(4);  // the jingle is playing
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "^$");
 }
 
 // Nothing of the sound takes over Ctrl+C or SIGTERM: with a cue playing, either still ends the program.
-class EndedBySignal : public ::testing::TestWithParam<int> {};
-
-TEST_P(EndedBySignal, MidCue) {
+TEST(EndedBySignal, MidCue) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        setenv("TILEMOOR_AUDIO", "none", 1);
-        AudioCueOutput output;
-        CuePlayer player(output);
-        player.PlaySoundResource("winwave", SND_ASYNC);
-        std::raise(GetParam());
-        std::this_thread::sleep_for(2s);
-        std::exit(0);
-      },
-      ::testing::KilledBySignal(GetParam()), "");
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+    EXPECT_EXIT(
+        {
+          setenv("TILEMOOR_AUDIO", "none", 1);
+          AudioCueOutput output;
+          CuePlayer player(output);
+          player.PlaySoundResource("winwave", SND_ASYNC);
+          if (!Eventually([&] { return output.DeviceOpen(); })) std::exit(4);  // the jingle is playing
+          std::raise(sig);  // delivered before it returns: a program it ends gets no further
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(sig), "");
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
 
 
 // ---- The device's side, through fake backends ----------------------------------------------
 
-// A gate the fakes wait at until the test opens it; shared, since a stuck sound thread may
-// outlive the output that started it.
+// A gate the fakes wait at until the test opens it, and which tells the test that a fake has
+// come to it; shared, since a stuck sound thread may outlive the output that started it.
 struct Gate {
   std::mutex mutex;
-  std::condition_variable opened;
+  std::condition_variable changed;
+  bool reached = false;
   bool open = false;
   void Wait() {
     std::unique_lock lock(mutex);
-    opened.wait(lock, [this] { return open; });
+    reached = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return open; });
   }
   void Open() {
     { std::lock_guard lock(mutex); open = true; }
-    opened.notify_all();
+    changed.notify_all();
+  }
+  // Waits until a fake has come to the gate; false when none has after kHang.
+  bool Reached() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, kHang, [this] { return reached; });
   }
 };
 
-// What the fake devices were asked to do, in order: "open", "flush", or a cue's name for the
-// first chunk of samples written from it.
+// What the fake devices were asked to do, in order and separated by ", ": "open", "flush", or a
+// cue's name for the first chunk of samples written from it; and "let go" once the output has let
+// go of the backend (its sound thread has ended).
 struct DeviceLog {
   std::mutex mutex;
-  std::vector<std::string> events;
-  void Add(std::string event) {
-    std::lock_guard lock(mutex);
-    events.push_back(std::move(event));
+  std::condition_variable added;
+  std::string events;
+  void Add(const char* event) {
+    {
+      std::lock_guard lock(mutex);
+      if (!events.empty()) events += ", ";
+      events += event;
+    }
+    added.notify_all();
   }
-  std::vector<std::string> Events() {
+  std::string Events() {
     std::lock_guard lock(mutex);
     return events;
+  }
+  // Waits until `event` has happened; false when it has not after kHang.
+  bool Happened(const char* event) {
+    std::unique_lock lock(mutex);
+    return added.wait_for(lock, kHang, [&] { return events.find(event) != std::string::npos; });
   }
 };
 
@@ -399,6 +486,8 @@ struct FakeBackend : AudioBackend {
   const std::uint8_t* blockOn = nullptr;  // a write of these samples waits at the gate
   Clock::duration lateBy{};
 
+  ~FakeBackend() override { log->Add("let go"); }
+
   std::unique_ptr<AudioDevice> Open(std::string&) override {
     log->Add("open");
     if (slowToOpen) gate->Wait();
@@ -436,11 +525,12 @@ TEST(FakeDevice, SyncWaitsForPlayOut) {
 TEST(FakeDevice, StuckDeviceEndsWaitAtCap) {
   auto backend = std::make_unique<FakeBackend>();
   const std::shared_ptr<Gate> gate = backend->gate;
+  const auto log = backend->log;
   backend->blockOn = SamplesOf("winwave").data();
   std::optional<AudioCueOutput> output(std::in_place, std::move(backend));
   CuePlayer player(*output);
   player.PlaySoundResource("winwave", SND_ASYNC);
-  std::this_thread::sleep_for(100ms);  // the sound thread is now stuck in the write
+  ASSERT_TRUE(gate->Reached()) << "the jingle was never written";  // the sound thread is now stuck in the write
   player.PlaySoundResource("m2wave", SND_ASYNC);
   const auto took = Timed([&] { player.PlaySoundResource("m0wave", SND_SYNC); });
   EXPECT_GE(took, 209ms + AudioCueOutput::kWaitCap);
@@ -448,7 +538,7 @@ TEST(FakeDevice, StuckDeviceEndsWaitAtCap) {
   // It returned with the device still stuck: only the test lets it go on, below.
   EXPECT_LT(Timed([&] { output.reset(); }), 10s) << "liveness";
   gate->Open();  // let the left-behind thread finish, so that the test ends cleanly
-  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(log->Happened("let go")) << "the left-behind thread did not finish";
 }
 
 // Cues handed over while the device opens: the latest starts as soon as it is open, the ones
@@ -461,12 +551,12 @@ TEST(FakeDevice, CueWaitsForDeviceToOpen) {
   AudioCueOutput output(std::move(backend));
   CuePlayer player(output);
   player.PlaySoundResource("winwave", SND_ASYNC);
+  ASSERT_TRUE(gate->Reached()) << "the device was never opened";  // it is opening now
   player.PlaySoundResource("m2wave", SND_ASYNC);
-  std::this_thread::sleep_for(50ms);
   gate->Open();
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(log->Happened("M2WAVE")) << "the latest cue did not start once the device was open";
   player.PlaySoundResource("Blackwave", SND_SYNC);
-  EXPECT_EQ(log->Events(), (std::vector<std::string>{"open", "flush", "M2WAVE", "flush", "BLACKWAVE"}));
+  EXPECT_EQ(log->Events(), std::string("open, flush, M2WAVE, flush, BLACKWAVE"));
 }
 
 // A device found lost by a cue (a sound server that restarted since the device was opened): the
@@ -476,13 +566,9 @@ TEST(FakeDevice, CueRetriesOnceOnAFreshDevice) {
   struct Row {
     int lostDevices;
     bool heard;
-    std::vector<std::string> events;
+    const char* events;
   };
-  const std::vector<Row> rows = {
-      {1, true, {"open", "lost", "open", "flush", "WHITEWAVE"}},
-      {2, false, {"open", "lost", "open", "lost"}},
-  };
-  for (const Row& row : rows) {
+  for (const Row& row : {Row{1, true, "open, lost, open, flush, WHITEWAVE"}, Row{2, false, "open, lost, open, lost"}}) {
     SCOPED_TRACE(row.lostDevices);
     auto backend = std::make_unique<FakeBackend>();
     backend->lostDevices = row.lostDevices;
@@ -491,7 +577,7 @@ TEST(FakeDevice, CueRetriesOnceOnAFreshDevice) {
     CuePlayer player(output);
     player.PlaySoundResource("whitewave", SND_SYNC);
     EXPECT_EQ(output.LastCueHeardWhole(), row.heard);
-    EXPECT_EQ(log->Events(), row.events);
+    EXPECT_EQ(log->Events(), std::string(row.events));
     player.PlaySoundResource("m2wave", SND_SYNC);
     EXPECT_TRUE(output.LastCueHeardWhole()) << "the next cue is heard";
   }
@@ -507,12 +593,12 @@ TEST(FakeDevice, HeldDeviceOpensOnRelease) {
   CuePlayer player(output);
   player.PlaySoundResource("winwave", SND_ASYNC);
   player.PlaySoundResource("m2wave", SND_ASYNC);
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(log->Events(), std::vector<std::string>{}) << "opened while held";
+  EXPECT_TRUE(Eventually([&] { return output.WaitingForRelease(); })) << "the sound thread did not hold the cues";
+  EXPECT_EQ(log->Events(), std::string()) << "opened while held";
   output.ReleaseDevice();
   output.WaitUntilDone();
   EXPECT_TRUE(output.LastCueHeardWhole());
-  EXPECT_EQ(log->Events(), (std::vector<std::string>{"open", "flush", "M2WAVE"}));
+  EXPECT_EQ(log->Events(), std::string("open, flush, M2WAVE"));
 }
 
 }  // namespace
