@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # How soon the game lets go after "End": the time from the end of "m0wave" as the sound server
 # played it to the game's exit, against a private PulseAudio daemon under Xvfb (the heard-whole
-# case of tests/e2e/real_sound_server.sh, run RUNS times). Target: at most 500 ms. The figure is
-# an upper estimate: it includes the harness noticing the exit and its marker reaching the
-# server, which grows with the machine's load.
+# case of tests/e2e/real_sound_server.sh, run RUNS times, which runs the game at the daemon's
+# priority where it may). Target: at most 500 ms. The figure is an upper estimate: it includes
+# the harness noticing the exit and its marker reaching the server, which grows with the
+# machine's load.
 #
 #   bench/exit_after_cue.sh build/ui/tilemoor [RUNS]   (default 9)
 set -euo pipefail

@@ -73,9 +73,17 @@ stop_recording() {
   return 0
 }
 
+# A cue is heard whole only if the game's sound thread is never kept off the processor for
+# longer than the device's buffer holds (a quarter of a second), which a machine busy compiling
+# can do: then the server plays a gap of silence into the cue. What is checked here is the game's
+# handling of its cues, not the machine, so the game runs at the daemon's own priority (nice -11,
+# as pulse.sh's daemon raises itself) where we may give it that.
+raised=()
+[[ -z $(nice -n -11 true 2>&1) ]] && raised=(nice -n -11)
 # The board on screen is in the shot named by $board.
 launch() {
-  env -u TILEMOOR_AUDIO XDG_RUNTIME_DIR="$PULSE_DIR/runtime" QT_QPA_PLATFORM=xcb ${GAME_WRAPPER:-} "$game" 2> "$out/stderr.txt" &
+  env -u TILEMOOR_AUDIO XDG_RUNTIME_DIR="$PULSE_DIR/runtime" QT_QPA_PLATFORM=xcb "${raised[@]}" ${GAME_WRAPPER:-} "$game" \
+    2> "$out/stderr.txt" &
   game_pid=$!
   window=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1) || true
   [[ -n $window ]] || fail "no window"
