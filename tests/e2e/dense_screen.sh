@@ -71,7 +71,9 @@ wait_shot opening painted || fail "the board was never painted"
 [[ $(dense_blank opening) == "4 4" ]] || fail "the opening blank is not bottom right"
 
 xdotool mousemove --window "$window" "$(device 38)" "$(device 408)" click 1  # "Start"
-changed() { ! cmp -s <(convert "$out/opening.png" rgb:-) <(convert "$out/$1.png" rgb:-); }
+# The board, not the whole window: the button's pressed look changes first.
+board_pixels() { convert "$out/$1.png" -crop "$(device 396)x$(device 396)+0+0" rgb:-; }
+changed() { ! cmp -s <(board_pixels opening) <(board_pixels "$1"); }
 wait_shot started changed || fail "Start did not change the board"
 read -r bc br <<< "$(dense_blank started)"
 [[ $bc != none ]] || fail "no blank after Start"
