@@ -2,19 +2,21 @@
 # Installs what is missing (test tools too), builds with warnings as errors and runs every test,
 # the quick ones first, so that a broken unit test ends the run within minutes:
 #
-#   1. the main tree (build/): built, then its unit tests;
+#   1. the main tree (build/, Release with Debian's hardening flags: the tree the package is
+#      made from): built, then its unit tests;
 #   2. the sanitizer tree (build-asan/, AddressSanitizer, LeakSanitizer and
 #      UndefinedBehaviorSanitizer): built, then its unit tests and the end-to-end tests (label
 #      e2e), which run the real program there, once per run, so that a memory error or a leak
 #      anywhere on a player's path fails the run;
-#   3. side by side with 2: the Debian package (build-package/, scripts/package.sh) checked with
-#      lintian, unpacked and started; then a bounded fuzzing run of the cue reader (build-fuzz/,
+#   3. side by side with 2: the Debian package, made from the main tree (scripts/package.sh),
+#      checked with lintian, unpacked and started; then a bounded fuzzing run of the cue reader (build-fuzz/,
 #      TILEMOOR_FUZZ_SECONDS, default 60) beside the end-to-end tests.
 #
 # Any sanitizer report fails the run. Each phase prints its wall time; the side jobs' output is
 # in build-logs/ and is printed when one fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/release-tree.sh
 
 started=$SECONDS
 phase() { printf '\n== %s (at %d s)\n' "$1" $((SECONDS - started)); }
@@ -54,17 +56,17 @@ trap stop_side_jobs EXIT
 scripts/install-deps.sh --test
 
 phase "Main tree: build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILEMOOR_WERROR=ON >/dev/null
+configure_release_tree build -DTILEMOOR_WERROR=ON
 cmake --build build
 
 phase "Main tree: unit tests"
 ctest --test-dir build --output-on-failure -j2 -LE e2e
 
-# The package from a Release tree of its own (Debian's hardening flags, warnings as errors):
-# lintian, unpacked and started under Xvfb, its AppStream component composed with its icon.
+# The package from the main tree: lintian, unpacked and started under Xvfb, its AppStream
+# component composed with its icon.
 package() {
   local deb
-  deb=$(scripts/package.sh -DTILEMOOR_WERROR=ON)
+  deb=$(scripts/package.sh --tree build)
   bash tests/e2e/package_check.sh "$deb"
 }
 side_job package package
