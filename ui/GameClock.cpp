@@ -2,18 +2,12 @@
 
 #include <cstdio>
 
-#include "LocalTime.h"
-
 namespace tilemoor {
 
-GameInstant SystemGameClock::Now() {
-  const auto wall = std::chrono::system_clock::now();
-  const auto steady = std::chrono::steady_clock::now();
-  return {MillisecondsSinceLocalMidnight(wall) / 86'400'000.0, steady};
-}
+GameInstant SystemGameClock::Now() { return std::chrono::steady_clock::now(); }
 
 std::chrono::milliseconds ElapsedBetween(const GameInstant& start, const GameInstant& end) {
-  return std::chrono::round<std::chrono::milliseconds>(end.steady - start.steady);
+  return std::chrono::round<std::chrono::milliseconds>(end - start);
 }
 
 std::string FormatElapsed(std::chrono::milliseconds elapsed) {

@@ -5,13 +5,9 @@
 
 namespace tilemoor {
 
-// One reading of the clocks a game is timed with: the local time of day, which the game records,
-// and a steady clock, which the shown duration comes from (midnight, daylight-saving changes and
-// clock adjustments cannot disturb it).
-struct GameInstant {
-  double timeOfDay = 0.0;  // local time of day as a fraction of a day, 0 <= t < 1
-  std::chrono::steady_clock::time_point steady{};
-};
+// One reading of the clock a game is timed with: a steady clock, so that midnight, daylight-saving
+// changes and adjustments of the wall clock cannot disturb the shown duration.
+using GameInstant = std::chrono::steady_clock::time_point;
 
 // Where the window reads the time; tests put a scripted clock in its place.
 class GameClock {

@@ -26,9 +26,7 @@ namespace tilemoor::testing {
 // calls `onRead` at each reading, so a test can see what the window showed then.
 class ScriptedClock final : public GameClock {
  public:
-  void Queue(double timeOfDay, std::chrono::milliseconds steady) {
-    queue_.push_back({timeOfDay, std::chrono::steady_clock::time_point(steady)});
-  }
+  void Queue(std::chrono::milliseconds reading) { queue_.push_back(GameInstant(reading)); }
   GameInstant Now() override;
 
   int readings = 0;

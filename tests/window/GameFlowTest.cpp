@@ -53,13 +53,13 @@ TEST_F(GameFlow, StartRunsItsStepsInOrder) {
     const int bc = puzzle().BlankCol(), br = puzzle().BlankRow();
     shuffledBoardDrawnAtStartTime = image().Enabled() && !HasInk(bc, br) && puzzle().Board(bc, br) == kBlank;
   };
-  clock.Queue(0.5, std::chrono::milliseconds(1000));
+  clock.Queue(std::chrono::milliseconds(1000));
 
   form->Button1->click();
 
   EXPECT_TRUE(boardUntouchedWhenCueStarted);
   EXPECT_TRUE(shuffledBoardDrawnAtStartTime);
-  EXPECT_EQ(StartTime.timeOfDay, 0.5);
+  EXPECT_EQ(StartTime, GameInstant(std::chrono::milliseconds(1000)));
   EXPECT_TRUE(GameRunning);
   EXPECT_TRUE(image().Enabled());
   EXPECT_EQ(image().cursor().shape(), Qt::PointingHandCursor);
@@ -193,22 +193,22 @@ TEST_F(RunningGame, PressReleasedAwayIsNoClick) {
 }
 
 TEST_F(GameFlow, WinningClickCompletesInOrder) {
-  clock.Queue(0.25, std::chrono::milliseconds(10'000));
+  clock.Queue(std::chrono::milliseconds(10'000));
   form->Button1->click();
   SetNearlySolved();
   sound.Clear();
-  clock.Queue(0.25 + 83.0 / 86400, std::chrono::milliseconds(93'000));
+  clock.Queue(std::chrono::milliseconds(93'000));
 
   struct AtWhitewave {
     bool seen = false, boardDisabled = false, markerGrey = false, ringDrawn = false, stillRunning = false;
-    double endTime = 0;
+    GameInstant endTime;
   } atWhitewave;
   bool blackwaveAfterWhitewaveEnded = false;
   sound.OnPlay([&](const RecordedCue& cue) {
     if (cue.name == "WHITEWAVE") {
       // The ring's first point lies in a gap; drawn, it is a shade of fuchsia (red and blue full).
       atWhitewave = {true, !image().Enabled(), HasInkOf(4, 4, kSolvedTextColor),
-                     (PixelAt(76, 198) & 0xFF00FF) == 0xFF00FF, GameRunning, EndTime.timeOfDay};
+                     (PixelAt(76, 198) & 0xFF00FF) == 0xFF00FF, GameRunning, EndTime};
     } else if (cue.name == "BLACKWAVE") {
       blackwaveAfterWhitewaveEnded = sound.Plays().size() == 2 && sound.Plays()[0].mode == SND_SYNC && !GameRunning;
     }
@@ -222,7 +222,7 @@ TEST_F(GameFlow, WinningClickCompletesInOrder) {
   EXPECT_TRUE(atWhitewave.markerGrey);
   EXPECT_TRUE(atWhitewave.ringDrawn);
   EXPECT_TRUE(atWhitewave.stillRunning);
-  EXPECT_DOUBLE_EQ(atWhitewave.endTime, 0.25 + 83.0 / 86400);
+  EXPECT_EQ(atWhitewave.endTime, GameInstant(std::chrono::milliseconds(93'000)));
   EXPECT_TRUE(blackwaveAfterWhitewaveEnded);
   EXPECT_EQ(CueNames(), (std::vector<std::string>{"WHITEWAVE", "BLACKWAVE"}));
   EXPECT_FALSE(GameRunning);
@@ -232,10 +232,10 @@ TEST_F(GameFlow, WinningClickCompletesInOrder) {
 // The time shown is the game's, from "Start" to the winning click. Read from the picture: where
 // the celebrations of two times differ, the window shows the one of its game's time.
 TEST_F(GameFlow, CelebrationShowsTheGamesTime) {
-  clock.Queue(0.25, std::chrono::milliseconds(10'000));
+  clock.Queue(std::chrono::milliseconds(10'000));
   form->Button1->click();
   SetNearlySolved();
-  clock.Queue(0.25 + 83.0 / 86400, std::chrono::milliseconds(93'000));
+  clock.Queue(std::chrono::milliseconds(93'000));
   ClickCell(4, 4);
   ASSERT_EQ(puzzle().Board, RowOrder());
 
@@ -300,12 +300,12 @@ TEST_F(CompletedGame, StartMakesItPlayable) {
 }
 
 TEST_F(GameFlow, StartDuringAGameStartsAfresh) {
-  clock.Queue(0.1, std::chrono::milliseconds(1000));
-  clock.Queue(0.2, std::chrono::milliseconds(9000));
+  clock.Queue(std::chrono::milliseconds(1000));
+  clock.Queue(std::chrono::milliseconds(9000));
   form->Button1->click();
   const Grid first = puzzle().Board;
   form->Button1->click();
-  EXPECT_EQ(StartTime.timeOfDay, 0.2);
+  EXPECT_EQ(StartTime, GameInstant(std::chrono::milliseconds(9000)));
   EXPECT_TRUE(GameRunning);
   EXPECT_FALSE(puzzle().IsSolved());
   EXPECT_NE(puzzle().Board, first);  // the random source carries on: a different shuffle

@@ -97,14 +97,14 @@ TEST_F(ScreenReader, CellsFollowTheGame) {
   EXPECT_EQ(NameOf(4, 4), "blank, row 4, column 4");
   EXPECT_EQ(Description(), "Not started: press Start to shuffle the board.");
 
-  clock.Queue(0.25, std::chrono::milliseconds(10'000));
+  clock.Queue(std::chrono::milliseconds(10'000));
   form->Button1->click();
   ExpectCellsNameTheBoard();
   EXPECT_EQ(Description(), "Playing: press a tile in the blank's row or column to slide it.");
 
   // The winning move, 83.4 s after Start: the marker on the blank, the celebration's time.
   SetNearlySolved();
-  clock.Queue(0.25 + 83.4 / 86400, std::chrono::milliseconds(93'400));
+  clock.Queue(std::chrono::milliseconds(93'400));
   Press(4, 4);
   ASSERT_FALSE(GameRunning);
   ExpectCellsNameTheBoard("*");

@@ -75,8 +75,8 @@ constexpr std::array<std::pair<Event, int>, 8> kEventWeights = {{
     {Event::WonGame, 4},
 }};
 
-// The mode each cue is played in, by the game's rules.
-std::optional<int> DocumentedMode(const std::string& name) {
+// The mode each cue is played in: the game waits for WHITEWAVE (the win) and M0WAVE ("End").
+std::optional<int> ModeOfCue(const std::string& name) {
   static const std::map<std::string, int> kModes = {{"WINWAVE", SND_ASYNC}, {"M2WAVE", SND_ASYNC},
                                                      {"BLACKWAVE", SND_ASYNC}, {"WHITEWAVE", SND_SYNC},
                                                      {"M0WAVE", SND_SYNC}};
@@ -151,7 +151,7 @@ class Soak : public testing::FormFixture {
 
   void PressStart() {
     started_ = true;
-    clock.Queue(NextReading(), std::chrono::milliseconds(0));
+    clock.Queue(NextReading());
     switch (Uniform(0, 2)) {
       case 0: QTest::mouseClick(form->Button1, Qt::LeftButton); break;
       case 1: QTest::keyClick(form->Button1, Qt::Key_Space); break;
@@ -159,7 +159,12 @@ class Soak : public testing::FormFixture {
     }
   }
 
-  double NextReading() { return lastQueued_ = (1 + readingsQueued_++ % 80000) / 86400.0; }
+  // A reading no earlier one had, so that a time noted can be told by its value.
+  std::chrono::milliseconds NextReading() {
+    const std::chrono::milliseconds reading(++readingsQueued_);
+    lastQueued_ = GameInstant(reading);
+    return reading;
+  }
 
   // Puts the running game one slide (of one to three tiles) from a random goal; returns the cell
   // whose click wins, the goal's blank.
@@ -214,7 +219,7 @@ class Soak : public testing::FormFixture {
   std::string BrokenCueRule() {
     for (std::size_t i = checkedCues_; i < sound.Plays().size(); ++i) {
       const RecordedCue& cue = sound.Plays()[i];
-      const auto mode = DocumentedMode(cue.name);
+      const auto mode = ModeOfCue(cue.name);
       if (!mode) return "an unknown cue " + cue.name;
       if (cue.mode != *mode) return cue.name + " played in the wrong mode";
       const auto builtIn = FindBuiltInCue(cue.name);
@@ -256,7 +261,7 @@ class Soak : public testing::FormFixture {
   std::string BrokenStartRule(const Before& before) {
     if (StateOf() != GameState::Playing) return "Start did not lead to playing";
     if (CuesSince(before) != std::vector<std::string>{"M2WAVE"}) return "Start without exactly one m2wave";
-    if (clock.readings - before.readings != 1 || StartTime.timeOfDay != lastQueued_)
+    if (clock.readings - before.readings != 1 || StartTime != lastQueued_)
       return "Start did not note its time once";
     return {};
   }
@@ -325,12 +330,12 @@ class Soak : public testing::FormFixture {
     const QPoint winning = SetOneSlideFromAGoal(goal);
     if (std::string broken = BrokenRule(); !broken.empty()) return "after setting up a near win: " + broken;
     const Before before = Snapshot();
-    clock.Queue(NextReading(), std::chrono::milliseconds(0));
+    clock.Queue(NextReading());
     ClickBoardAt(winning);
     if (puzzle().Board != goal || StateOf() != GameState::Completed) {
       return "the winning click did not complete the game";
     }
-    if (EndTime.timeOfDay != lastQueued_) return "the win did not note its time";
+    if (EndTime != lastQueued_) return "the win did not note its time";
     return BrokenBoardEventRule(before);
   }
 
@@ -339,7 +344,7 @@ class Soak : public testing::FormFixture {
   std::size_t checkedCues_ = 0;
   bool started_ = false;
   int readingsQueued_ = 0;
-  double lastQueued_ = 0;
+  GameInstant lastQueued_;
   std::map<Event, int> played_;
 };
 

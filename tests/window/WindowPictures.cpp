@@ -20,10 +20,10 @@ TEST_F(WindowPictures, OpeningAndCompletedGame) {
   ASSERT_FALSE(dir.isEmpty()) << "TILEMOOR_PICTURES_DIR is not set";
   ASSERT_TRUE(form->grab().save(dir + QStringLiteral("/opening.png")));
 
-  clock.Queue(0.25, std::chrono::milliseconds(10'000));
+  clock.Queue(std::chrono::milliseconds(10'000));
   form->Button1->click();
   SetNearlySolved();
-  clock.Queue(0.25 + 83.0 / 86400, std::chrono::milliseconds(93'000));
+  clock.Queue(std::chrono::milliseconds(93'000));
   ClickCell(4, 4);
   ASSERT_FALSE(GameRunning);
   ASSERT_TRUE(form->grab().save(dir + QStringLiteral("/completed.png")));
