@@ -14,9 +14,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Accessibility.h"
 #include "Form.h"
 #include "StartupFailure.h"
-#include "X11Window.h"
 
 namespace tilemoor {
 namespace {
@@ -33,7 +33,8 @@ bool DisplayNamed() {
 }
 
 // Qt's messages about its window system while it starts: held back, and on a fatal error turned
-// into our one line. Everything else Qt says goes to stderr as it comes.
+// into our one line; when the start succeeds, printed as they came. Everything else Qt says goes
+// to stderr at once.
 QMutex startupLock;
 QStringList startupMessages;
 
@@ -44,18 +45,13 @@ bool AboutTheWindowSystem(const QMessageLogContext& context, const QString& mess
          message.contains(QLatin1String("platform plugin"), Qt::CaseInsensitive);
 }
 
+QStringList TakeStartupMessages() {
+  QMutexLocker lock(&startupLock);
+  return std::exchange(startupMessages, {});
+}
+
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtFatalMsg) {
-    WindowSystemFailure failure;
-    {
-      QMutexLocker lock(&startupLock);
-      failure.qtMessages = startupMessages;
-    }
-    failure.requestedPlatforms = qEnvironmentVariable("QT_QPA_PLATFORM");
-    failure.x11Reachable = X11DisplayAnswers();
-    failure.waylandReachable = WaylandDisplayAnswers();
-    FailWith(WindowSystemFailureLine(failure));
-  }
+  if (type == QtFatalMsg) FailWith(WindowSystemFailureLine(TakeStartupMessages()));
   if (AboutTheWindowSystem(context, message)) {
     QMutexLocker lock(&startupLock);
     startupMessages.append(message);
@@ -109,10 +105,12 @@ void TApplication::Initialize(int& /*argc*/, char** argv, const QString& name, c
   qtArgv_[0] = programName_.data();
   qtArgv_[1] = nullptr;
   qtArgc_ = 1;
+  InstallAccessibility();
   const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
   app_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
   qtHandler = previous;
   qInstallMessageHandler(RunningMessages);
+  for (const QString& message : TakeStartupMessages()) std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 void TApplication::SetIcon(const QStringList& imagePaths) {

@@ -1,11 +1,10 @@
 #include "StartupFailure.h"
 
 #include <QRegularExpression>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
-#include <cstring>
+#include "X11Window.h"
 
 namespace tilemoor {
 namespace {
@@ -75,25 +74,18 @@ QString WindowSystemFailureLine(const WindowSystemFailure& failure) {
   return QtReason(reasons);
 }
 
+QString WindowSystemFailureLine(const QStringList& qtMessages) {
+  return WindowSystemFailureLine(WindowSystemFailure{qtMessages, qEnvironmentVariable("QT_QPA_PLATFORM"),
+                                                     X11DisplayAnswers(), WaylandDisplayAnswers()});
+}
+
 bool WaylandDisplayAnswers() {
   const QString name = qEnvironmentVariable("WAYLAND_DISPLAY");
-  if (name.isEmpty()) return false;
-  QString path = name;
-  if (!name.startsWith(QLatin1Char('/'))) {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty()) return false;
-    path = runtime + QLatin1Char('/') + name;
-  }
-  const QByteArray bytes = path.toLocal8Bit();
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (bytes.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
-  std::memcpy(address.sun_path, bytes.constData(), static_cast<size_t>(bytes.size()));
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return answers;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (name.isEmpty() || (!name.startsWith(QLatin1Char('/')) && runtime.isEmpty())) return false;
+  const QString path = name.startsWith(QLatin1Char('/')) ? name : runtime + QLatin1Char('/') + name;
+  std::error_code error;
+  return std::filesystem::is_socket(path.toStdString(), error);
 }
 
 }  // namespace tilemoor

@@ -21,14 +21,17 @@ struct WindowSystemFailure {
 // - anything else: Qt's own reason.
 QString WindowSystemFailureLine(const WindowSystemFailure& failure);
 
+// The same, with QT_QPA_PLATFORM as set and the displays asked whether they answer.
+QString WindowSystemFailureLine(const QStringList& qtMessages);
+
 // The line for a start without any display named at all.
 QString NoDisplayLine();
 
 // The plugin name in Qt's "Could not find the Qt platform plugin "NAME" ..." message, or "".
 QString MissingPluginIn(const QString& qtMessage);
 
-// Whether a Wayland compositor takes connections at WAYLAND_DISPLAY (a name inside
-// XDG_RUNTIME_DIR, or an absolute path).
+// Whether a Wayland compositor's socket is at WAYLAND_DISPLAY (a name inside XDG_RUNTIME_DIR, or
+// an absolute path): enough to choose the wording of the line above.
 bool WaylandDisplayAnswers();
 
 }  // namespace tilemoor

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "AccessibleBoard.h"
+#include "Accessibility.h"
 #include "ActionList.h"
 #include "BoardPainter.h"
 #include "Button.h"
@@ -26,7 +26,7 @@ class TForm1 : public TForm {
   // window seeds from the clock when it is created. All three outlive the window.
   TForm1(CueOutput& sound, GameClock& clock, RandomSource& random);
 
-  // Components, in the window description's order.
+  // Components, in the order they are made.
   TActionList ActionList1;
   TAction& Action1;
   TImage* Image1;

@@ -3,7 +3,8 @@
 # Qt's own reason for an unknown platform; the missing plugin and its package where a display is
 # there (or the platform was asked for by name) but Qt has no plugin for it; the no-display line
 # where no display answers. Plugins are hidden from a private copy of the game with a qt.conf
-# beside it, never from the system.
+# beside it, never from the system. A start that succeeds passes on what Qt said about its window
+# system meanwhile.
 set -uo pipefail
 game=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -72,3 +73,16 @@ check "Wayland asked for, no Wayland plugin" "$wayland_missing" "$without_waylan
 check "an X display answers, no X11 plugin" "$xcb_missing" "$without_xcb" DISPLAY="$x_display"
 check "a Wayland display named that does not answer" "$no_display" "$game" WAYLAND_DISPLAY=wayland-nobody
 check "an X display named that does not answer" "$no_display" "$game" DISPLAY=:987
+
+# A start that succeeds passes on what Qt said about its window system while starting (held back
+# until then, in case the start failed): with Qt's platform logging on, its first line arrives.
+err_file=$tmp/started.txt
+env -u WAYLAND_DISPLAY DISPLAY="$x_display" QT_QPA_PLATFORM=xcb QT_LOGGING_RULES='qt.qpa.*=true' TILEMOOR_AUDIO=none \
+  "$game" 2>"$err_file" >/dev/null &
+started_pid=$!
+said_how_it_started() { grep -q 'init_platform called' "$err_file" || gone "$started_pid"; }
+wait_for said_how_it_started
+kill "$started_pid" 2>/dev/null
+wait "$started_pid" 2>/dev/null
+grep -q 'init_platform called' "$err_file" || fail "a successful start kept Qt's messages back: $(cat "$err_file")"
+echo "ok: a successful start passes on Qt's messages about the window system"

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <utility>
 
+#include "Accessibility.h"
+
 namespace tilemoor::testing {
 
 GameInstant ScriptedClock::Now() {
@@ -38,6 +40,7 @@ void FormFixture::MakeForm(CueOutput& output) {
   StartTime = EndTime = GameInstant{};
   seeded.Seed(kShuffleSeed);
 
+  InstallAccessibility();  // as the application does when it starts
   form = std::make_unique<TForm1>(output, clock, random);
   Form1 = form.get();
   form->DoCreate();
