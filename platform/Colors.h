@@ -5,7 +5,7 @@
 
 namespace tilemoor {
 
-// A colour as the game writes it: $BBGGRR, blue in the high byte and red in the low byte.
+// A colour as one number, $BBGGRR: blue in the high byte and red in the low byte.
 using TColor = std::int32_t;
 
 inline constexpr TColor clBlack = 0x000000;

@@ -12,7 +12,7 @@ namespace {
 // only, the one for the user's language ("IPA Pゴシック" under a Japanese locale).
 const QString kPreferredFace = QStringLiteral("IPAPGothic");
 
-// Face names the game (and its window description) may ask for.
+// Face names the game's fonts ask for.
 QStringList GameFaceNames() {
   return {
       QString::fromUtf8("ＭＳ Ｐゴシック"),

@@ -14,7 +14,7 @@ GameInstant EndTime;
 
 namespace {
 
-// The window description: geometry in pixels at 96 dpi.
+// The window's layout: geometry in pixels at 96 dpi.
 constexpr int kVisibleBoard = 396;  // the part of the picture that shows: 4 squares and 3 gaps
 constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 25;
