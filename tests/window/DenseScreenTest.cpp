@@ -14,6 +14,7 @@
 
 #include "BoardPainter.h"
 #include "FormFixture.h"
+#include "PaintProbe.h"
 
 namespace tilemoor {
 namespace {
@@ -67,18 +68,6 @@ class DenseScreen : public FormFixture, public ::testing::WithParamInterface<qre
     fresh.SetDevicePixelRatio(ratio);
     BoardPainter(puzzle(), CanvasOf(fresh)).RedrawBoard();
     return fresh.Image();
-  }
-
-  static std::string FirstDifference(const QImage& got, const QImage& want) {
-    if (got.size() != want.size()) return "sizes differ";
-    for (int y = 0; y < want.height(); ++y)
-      for (int x = 0; x < want.width(); ++x)
-        if (got.pixel(x, y) != want.pixel(x, y)) {
-          std::ostringstream out;
-          out << "device pixel " << x << "," << y;
-          return out.str();
-        }
-    return {};
   }
 
   int timestamp_ = 0;
