@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "AudioDevice.h"
+#include "AudioDevices.h"
 #include "CueOutput.h"
 
 namespace tilemoor {
