@@ -45,7 +45,9 @@ constexpr std::size_t kHeardWithinSamples = kCueSampleRate * kHeardWithin / 1s;
 // than any busy machine needs, so that only a real hang gets there.
 constexpr auto kHang = std::chrono::milliseconds(20s);
 
-// Polls `holds` until it is true; false when it still is not after kHang.
+// Polls `holds` until it is true; false when it still is not after kHang. For what nothing
+// announces: whether the device is open, whether the sound thread waits for the release, how much
+// the capture file holds. What the fake devices do is waited for at their gate and in their log.
 bool Eventually(const std::function<bool()>& holds) {
   const auto giveUpAt = Clock::now() + kHang;
   while (!holds()) {
