@@ -44,7 +44,7 @@ struct AudioCueOutput::Shared {
   const Clock::duration waitCap;
 
   std::mutex mutex;  // never held across a device call
-  std::condition_variable wake;   // to the sound thread: a new cue, or stop
+  std::condition_variable wake;   // to the sound thread: a new cue, a release, or stop
   std::condition_variable heard;  // to waiters: a cue was heard, cut or skipped; or the thread ended
   std::span<const std::uint8_t> wanted;  // the latest cue handed over, read in place
   std::uint64_t requested = 0;           // how many cues have been handed over
@@ -55,125 +55,174 @@ struct AudioCueOutput::Shared {
   bool ended = false;
   std::atomic<bool> deviceOpen{false};
   std::atomic<bool> lastHeardWhole{false};
+};
 
-  // The sound thread's loop: it owns the device, and lets go of the mutex around every call on it.
+// The sound thread. It owns the device, and holds the shared mutex except while it waits and
+// around every call on the device. Each pass of its loop takes one step, chosen afresh.
+class AudioCueOutput::SoundThread {
+ public:
+  explicit SoundThread(Shared& shared) : shared_(shared), lock_(shared.mutex) {}
+
   void Run() {
+    while (!shared_.stopping) {
+      TakeUpTheLatestCue();
+      if (shared_.finished == state_.cue) {
+        WaitForACue();
+      } else if (!state_.device && shared_.held) {
+        WaitForRelease();
+      } else if (!state_.device) {
+        Open();
+      } else if (!state_.flushed) {
+        CutOff();
+      } else if (state_.written < state_.samples.size()) {
+        WriteAChunk();
+      } else {
+        AwaitHeard();
+      }
+    }
+    Close();  // may block on a stuck server: then the owner has left this thread behind
+    shared_.ended = true;
+    shared_.heard.notify_all();
+  }
+
+ private:
+  // What the loop carries from one step to the next.
+  struct State {
     std::unique_ptr<AudioDevice> device;
-    std::uint64_t current = 0;  // the cue being played
-    std::span<const std::uint8_t> samples;
-    std::size_t written = 0;
-    bool cutOff = true;  // the device may still hold an older cue
-    bool reopened = false;  // this cue has already found its device lost once
-    Clock::time_point startedAt;
+    Clock::time_point quietSince = Clock::now();  // when the latest cue ended
+    std::uint64_t cue = 0;                  // the number of the cue taken up
+    std::span<const std::uint8_t> samples;  // its samples
+    std::size_t written = 0;                // how many of them the device has taken
+    bool flushed = false;                   // the device holds nothing from before the cue began
+    bool retried = false;                   // the cue has found its device lost once already
+    Clock::time_point startedAt;            // when the cue began: when the device was flushed for it
     // When the cue's last sample will have been heard, by the earliest of the device's estimates.
     // A server that has played everything may go on reporting its own small latency, unchanged
     // while time passes, so a later estimate that comes out later does not move this on.
     Clock::time_point heardBy;
-    Clock::time_point quietSince = Clock::now();
-    std::string whyNot;
+  };
 
-    std::unique_lock lock(mutex);
-    const auto closeDevice = [&] {
-      lock.unlock();
-      device.reset();
-      deviceOpen = false;
-      lock.lock();
-    };
-    const auto giveUp = [&](bool heardWhole = false) {
-      lastHeardWhole = heardWhole;
-      finished = current;
-      quietSince = Clock::now();
-      heard.notify_all();
-    };
-    while (!stopping) {
-      if (requested != current) {
-        current = requested;
-        samples = wanted;
-        written = 0;
-        cutOff = true;
-        reopened = false;
-      }
-      if (finished == current) {  // nothing to play: wait, closing the device once quiet for long enough
-        if (device && Clock::now() >= quietSince + kIdleGrace) {
-          closeDevice();
-        } else if (device) {
-          wake.wait_until(lock, quietSince + kIdleGrace);
-        } else {
-          wake.wait(lock);
-        }
-        continue;
-      }
-      if (!device && held) {
-        heldWith = current;
-        wake.wait(lock);
-        continue;
-      }
-
-      lock.unlock();
-      if (!device) {
-        device = backend->Open(whyNot);
-        deviceOpen = device != nullptr;
-        lock.lock();
-        if (!device) {
-          ReportNoSound(whyNot);  // this thread's own; a slow stderr holds no handler
-          giveUp();
-        }
-        continue;  // a newer cue may have come while the device opened
-      }
-      bool ok = true;
-      std::optional<std::chrono::nanoseconds> pending;
-      if (cutOff) {
-        ok = device->Flush();
-        cutOff = false;
-        startedAt = Clock::now();
-        heardBy = Clock::time_point::max();
-      } else if (written < samples.size()) {
-        const std::size_t count = std::min(kChunkSamples, samples.size() - written);
-        ok = device->Write(samples.subspan(written, count));
-        written += count;
-      } else {
-        pending = device->Pending();
-        ok = pending.has_value();
-      }
-      lock.lock();
-      if (!ok) {
-        // The device is gone - often only the connection to a sound server that has since
-        // restarted, found out by the first cue after it. That cue starts again from its
-        // beginning on a fresh device; if that one is lost too, the cue stays silent and the
-        // next cue tries again.
-        closeDevice();
-        if (reopened) {
-          giveUp();
-        } else {
-          reopened = true;
-          written = 0;
-          cutOff = true;
-        }
-        continue;
-      }
-      if (!pending) continue;
-      const Clock::time_point now = Clock::now();
-      heardBy = std::min(heardBy, now + std::chrono::duration_cast<Clock::duration>(*pending));
-      const bool overdue = now >= startedAt + LengthOf(samples.size()) + waitCap;
-      const bool heardWhole = now + kHeardWithin >= heardBy;
-      if (heardWhole || overdue) {
-        giveUp(heardWhole && !overdue);
-      } else if (requested == current && !stopping) {
-        wake.wait_for(lock, std::min<Clock::duration>(heardBy - now, kPollAtMost));
-      }
-    }
-    lock.unlock();
-    device.reset();  // may block on a stuck server: then the owner has left this thread behind
-    lock.lock();
-    ended = true;
-    heard.notify_all();
+  // A cue handed over since the last step replaces the one playing, which is cut off.
+  void TakeUpTheLatestCue() {
+    if (shared_.requested == state_.cue) return;
+    state_.cue = shared_.requested;
+    state_.samples = shared_.wanted;
+    state_.written = 0;
+    state_.flushed = false;
+    state_.retried = false;
   }
+
+  // Nothing to play: waits for a cue, and closes the device once the game has been quiet for
+  // kIdleGrace.
+  void WaitForACue() {
+    if (!state_.device) {
+      shared_.wake.wait(lock_);
+    } else if (Clock::now() < state_.quietSince + kIdleGrace) {
+      shared_.wake.wait_until(lock_, state_.quietSince + kIdleGrace);
+    } else {
+      Close();
+    }
+  }
+
+  // The device is held: nothing opens it before ReleaseDevice.
+  void WaitForRelease() {
+    shared_.heldWith = state_.cue;
+    shared_.wake.wait(lock_);
+  }
+
+  // Opens a device; the next pass plays the latest cue, which may have come meanwhile. Without a
+  // device the cue stays silent, and the next one tries again.
+  void Open() {
+    std::string whyNot;
+    Unlocked([&] {
+      state_.device = shared_.backend->Open(whyNot);
+      shared_.deviceOpen = state_.device != nullptr;
+    });
+    if (state_.device) return;
+    ReportNoSound(whyNot);  // this thread's own; a slow stderr holds no handler
+    Finish(false);
+  }
+
+  void Close() {
+    Unlocked([&] {
+      state_.device.reset();
+      shared_.deviceOpen = false;
+    });
+  }
+
+  // Drops what the device still holds of the cue before (or of this one, started again); the
+  // cue begins now.
+  void CutOff() {
+    if (!Unlocked([&] { return state_.device->Flush(); })) return DeviceLost();
+    state_.flushed = true;
+    state_.startedAt = Clock::now();
+    state_.heardBy = Clock::time_point::max();
+  }
+
+  void WriteAChunk() {
+    const std::span<const std::uint8_t> chunk =
+        state_.samples.subspan(state_.written, std::min(kChunkSamples, state_.samples.size() - state_.written));
+    if (!Unlocked([&] { return state_.device->Write(chunk); })) return DeviceLost();
+    state_.written += chunk.size();
+  }
+
+  // All of the cue is written: it ends once the device says it has been heard, or at the cap.
+  // Until then the thread looks again at most kPollAtMost later, or at once for a new cue.
+  void AwaitHeard() {
+    const std::optional<std::chrono::nanoseconds> pending = Unlocked([&] { return state_.device->Pending(); });
+    if (!pending) return DeviceLost();
+    const Clock::time_point now = Clock::now();
+    state_.heardBy = std::min(state_.heardBy, now + std::chrono::duration_cast<Clock::duration>(*pending));
+    const bool overdue = now >= state_.startedAt + LengthOf(state_.samples.size()) + shared_.waitCap;
+    const bool heardWhole = now + kHeardWithin >= state_.heardBy;
+    if (heardWhole || overdue) {
+      Finish(heardWhole && !overdue);
+    } else if (shared_.requested == state_.cue && !shared_.stopping) {
+      shared_.wake.wait_for(lock_, std::min<Clock::duration>(state_.heardBy - now, kPollAtMost));
+    }
+  }
+
+  // The device is gone - often only the connection to a sound server that has since restarted,
+  // found out by the first cue after it. That cue starts again from its beginning on a fresh
+  // device; if that one is lost too, the cue stays silent and the next cue tries again.
+  void DeviceLost() {
+    Close();
+    if (state_.retried) return Finish(false);
+    state_.retried = true;
+    state_.written = 0;
+    state_.flushed = false;
+  }
+
+  // The cue is over, heard whole or not; whoever waits for it is told, and the quiet begins.
+  void Finish(bool heardWhole) {
+    shared_.lastHeardWhole = heardWhole;
+    shared_.finished = state_.cue;
+    state_.quietSince = Clock::now();
+    shared_.heard.notify_all();
+  }
+
+  // Runs `call` - a call on the device, which may block for as long as the device likes - with
+  // the mutex let go, so that Play and the waiters never wait on the device.
+  template <typename Call>
+  auto Unlocked(Call call) -> decltype(call()) {
+    struct Relock {
+      std::unique_lock<std::mutex>& lock;
+      ~Relock() { lock.lock(); }
+    };
+    lock_.unlock();
+    const Relock relock{lock_};
+    return call();
+  }
+
+  Shared& shared_;
+  std::unique_lock<std::mutex> lock_;
+  State state_;
 };
 
 AudioCueOutput::AudioCueOutput(std::unique_ptr<AudioBackend> backend, std::chrono::milliseconds waitCap)
     : shared_(std::make_shared<Shared>(std::move(backend), waitCap)) {
   // The thread keeps the shared state alive on its own, should it outlive this object.
-  thread_ = std::thread([shared = shared_] { shared->Run(); });
+  thread_ = std::thread([shared = shared_] { SoundThread(*shared).Run(); });
 }
 
 AudioCueOutput::~AudioCueOutput() {

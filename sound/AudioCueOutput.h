@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "AudioDevice.h"
+#include "AudioDevices.h"
 #include "CueOutput.h"
 
 namespace tilemoor {
@@ -60,6 +60,7 @@ class AudioCueOutput : public CueOutput {
 
  private:
   struct Shared;  // what the caller and the sound thread share, kept alive by both
+  class SoundThread;
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
 };

@@ -3,6 +3,8 @@
 // libraries are loaded with dlopen when the first device opens - on the sound output's thread,
 // never on the way to the window - and stay loaded; only their headers are used at build time.
 
+#include "AudioDevices.h"
+
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -19,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "AudioDevice.h"
 #include "CueOutput.h"
 
 namespace tilemoor {

@@ -45,7 +45,9 @@ constexpr std::size_t kHeardWithinSamples = kCueSampleRate * kHeardWithin / 1s;
 // than any busy machine needs, so that only a real hang gets there.
 constexpr auto kHang = std::chrono::milliseconds(20s);
 
-// Polls `holds` until it is true; false when it still is not after kHang.
+// Polls `holds` until it is true; false when it still is not after kHang. For what nothing
+// announces: whether the device is open, whether the sound thread waits for the release, how much
+// the capture file holds. What the fake devices do is waited for at their gate and in their log.
 bool Eventually(const std::function<bool()>& holds) {
   const auto giveUpAt = Clock::now() + kHang;
   while (!holds()) {
@@ -427,13 +429,15 @@ struct DeviceLog {
   }
 };
 
-// Takes every write at once and claims to play it out `lateBy` after real time would; a write
-// of `blockOn` (when set) waits at `gate`, as a write to a stopped server does.
+// Takes every write at once and claims to play it out `lateBy` after real time would, never
+// saying less than `lingering` is still to come (as a server that has played everything may go on
+// reporting a latency of its own); a write of `blockOn` (when set) waits at `gate`, as a write to
+// a stopped server does.
 class FakeDevice : public AudioDevice {
  public:
   FakeDevice(std::shared_ptr<DeviceLog> log, std::shared_ptr<Gate> gate, const std::uint8_t* blockOn,
-             Clock::duration lateBy)
-      : log_(std::move(log)), gate_(std::move(gate)), blockOn_(blockOn), lateBy_(lateBy) {}
+             Clock::duration lateBy, Clock::duration lingering)
+      : log_(std::move(log)), gate_(std::move(gate)), blockOn_(blockOn), lateBy_(lateBy), lingering_(lingering) {}
   bool Write(std::span<const std::uint8_t> samples) override {
     for (const char* name : {"BLACKWAVE", "M2WAVE", "M0WAVE", "WHITEWAVE", "WINWAVE"}) {
       if (samples.data() == SamplesOf(name).data()) log_->Add(name);
@@ -449,13 +453,16 @@ class FakeDevice : public AudioDevice {
     heardAt_ = {};
     return true;
   }
-  std::optional<std::chrono::nanoseconds> Pending() override { return std::max<Clock::duration>(heardAt_ - Clock::now(), {}); }
+  std::optional<std::chrono::nanoseconds> Pending() override {
+    return std::max<Clock::duration>(heardAt_ - Clock::now(), lingering_);
+  }
 
  private:
   std::shared_ptr<DeviceLog> log_;
   std::shared_ptr<Gate> gate_;
   const std::uint8_t* blockOn_;
   Clock::duration lateBy_;
+  Clock::duration lingering_;
   Clock::time_point heardAt_{};
 };
 
@@ -485,6 +492,7 @@ struct FakeBackend : AudioBackend {
   bool slowToOpen = false;               // Open waits at the gate
   const std::uint8_t* blockOn = nullptr;  // a write of these samples waits at the gate
   Clock::duration lateBy{};
+  Clock::duration lingering{};
 
   ~FakeBackend() override { log->Add("let go"); }
 
@@ -495,7 +503,7 @@ struct FakeBackend : AudioBackend {
       --lostDevices;
       return std::make_unique<LostDevice>(log);
     }
-    return std::make_unique<FakeDevice>(log, gate, blockOn, lateBy);
+    return std::make_unique<FakeDevice>(log, gate, blockOn, lateBy, lingering);
   }
 };
 
@@ -507,16 +515,26 @@ Clock::duration Timed(Call call) {
   return Clock::now() - start;
 }
 
-// A cue played to its end is waited for until the device says it has been heard: here 150 ms
-// after its length, as a server with a deep buffer would play it - and then, not at the cap.
+// A cue played to its end is waited for until the device says it has been heard - and then, not
+// at the cap: 150 ms after its length, as a server with a deep buffer plays it; and when first
+// said, by a server that then goes on saying 30 ms are still to come however long it is asked.
 TEST(FakeDevice, SyncWaitsForPlayOut) {
-  auto backend = std::make_unique<FakeBackend>();
-  backend->lateBy = 150ms;
-  AudioCueOutput output(std::move(backend), kPatientCap);
-  CuePlayer player(output);
-  const auto took = Timed([&] { player.PlaySoundResource("whitewave", SND_SYNC); });  // 61 ms
-  EXPECT_GE(took, 61ms + 150ms - kHeardWithin);
-  EXPECT_TRUE(output.LastCueHeardWhole()) << "gave up at the cap";
+  struct Row {
+    const char* what;
+    Clock::duration lateBy;
+    Clock::duration lingering;
+  };
+  for (const Row& row : {Row{"deep buffer", 150ms, 0ms}, Row{"latency that lingers", 0ms, 30ms}}) {
+    SCOPED_TRACE(row.what);
+    auto backend = std::make_unique<FakeBackend>();
+    backend->lateBy = row.lateBy;
+    backend->lingering = row.lingering;
+    AudioCueOutput output(std::move(backend), kPatientCap);
+    CuePlayer player(output);
+    const auto took = Timed([&] { player.PlaySoundResource("whitewave", SND_SYNC); });  // 61 ms
+    EXPECT_GE(took, 61ms + row.lateBy - kHeardWithin);
+    EXPECT_TRUE(output.LastCueHeardWhole()) << "gave up at the cap";
+  }
 }
 
 // A device that never takes the cue (a stopped sound server): handing cues over does not wait

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "AudioDevice.h"
+#include "AudioDevices.h"
 #include "BuiltInCues.h"
 
 namespace tilemoor {
