@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the end-to-end tests (CTest's Program.*) N times in a row while a parallel compile keeps
+# Runs the end-to-end tests (CTest label e2e) N times in a row while a parallel compile keeps
 # every core busy, to bring out the failures that only a loaded machine shows.
 #
 #   scripts/repeat-e2e.sh N [BUILD_TREE]      (default tree: build)
@@ -52,7 +52,7 @@ for run in $(seq -f '%02g' "$runs"); do
   mkdir -p "$dir"
   rm -rf "$tree/tests/e2e/out" "$tree/Testing/Temporary/LastTestsFailed.log"
   status=0
-  ctest --test-dir "$tree" -R '^Program\.' --output-on-failure > "$dir/ctest.log" 2>&1 || status=$?
+  ctest --test-dir "$tree" -L e2e --output-on-failure > "$dir/ctest.log" 2>&1 || status=$?
   cp "$tree/Testing/Temporary/LastTest.log" "$dir/" 2>/dev/null || true
   [[ -d $tree/tests/e2e/out ]] && cp -r "$tree/tests/e2e/out" "$dir/out"
   summary=$(grep -E 'tests passed|tests failed' "$dir/ctest.log" | tail -n 1)
