@@ -20,9 +20,6 @@ namespace {
 
 using testing::FirstDifference;
 
-constexpr int kClientWidth = 396;
-constexpr int kVisibleSide = 396;
-
 // A game's pictures: a scrambled board, then the spiral won and celebrated.
 class GamePictures {
  public:
@@ -41,7 +38,7 @@ class GamePictures {
     puzzle.LoadGoalPatterns();
     puzzle.Board = puzzle.GoalPatterns()[GoalSpiral];
     painter.RedrawBoard();
-    celebration.Celebrate(picture.Canvas(), kVisibleSide, "0:01:23");
+    celebration.Celebrate(picture.Canvas(), kVisibleBoardSide, "0:01:23");
   }
 
   ClockSeededRandom random;
@@ -50,7 +47,7 @@ class GamePictures {
   BoardPainter painter{puzzle, CanvasOf(picture)};
   RecordingCueOutput output{RecordingCueOutput::Timing::Instant};
   CuePlayer sound{output};
-  Celebration celebration{sound, [] { return kClientWidth; }};
+  Celebration celebration{sound, [] { return kVisibleBoardSide; }};
 };
 
 class DensePicture : public ::testing::TestWithParam<qreal> {
