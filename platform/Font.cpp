@@ -49,6 +49,8 @@ QString FaceForFontName(const QString& name) {
   static std::map<QString, QString> known;
   auto found = known.find(name);
   if (found == known.end()) {
+    // Every font name passes here before a Qt font is made of it, so this is where the game's
+    // Japanese names are made to stand for the default face.
     RegisterFaceSubstitutions();
     found = known.emplace(name, ChooseFace(name)).first;
   }
@@ -93,7 +95,6 @@ void TFont::SetHeight(int height) {
 }
 
 void TFont::Rebuild() {
-  RegisterFaceSubstitutions();
   const QString face = FaceForFontName(name_);
   const int em = height_ > 0 ? EmPixelsForCellHeight(face, height_) : -height_;
   qtFont_ = MakeQtFont(face, em);
