@@ -12,15 +12,11 @@
 namespace tilemoor {
 namespace {
 
-constexpr int kClientWidth = 396;
-
 class SilentCueOutput final : public CueOutput {
  public:
   void Play(const Cue&) override {}
   void WaitUntilDone() override {}
 };
-
-constexpr int kVisibleSide = 396;
 
 void BM_Celebrate(benchmark::State& state, qreal pixelRatio) {
   bench::ShuffledPuzzle shuffled;
@@ -31,16 +27,16 @@ void BM_Celebrate(benchmark::State& state, qreal pixelRatio) {
   BoardPainter painter(puzzle, CanvasOf(picture));
   SilentCueOutput output;
   CuePlayer sound(output);
-  Celebration celebration(sound, [] { return kClientWidth; });
+  Celebration celebration(sound, [] { return kVisibleBoardSide; });
   // Fonts and glyphs are ready from here on, as after the opening redraw and an earlier game.
   painter.RedrawBoard();
-  celebration.Celebrate(picture.Canvas(), kVisibleSide, "0:01:23");
+  celebration.Celebrate(picture.Canvas(), kVisibleBoardSide, "0:01:23");
 
   for (auto _ : state) {
     state.PauseTiming();
     painter.RedrawBoard();  // each celebration comes over a freshly drawn board
     state.ResumeTiming();
-    celebration.Celebrate(picture.Canvas(), kVisibleSide, "0:01:23");
+    celebration.Celebrate(picture.Canvas(), kVisibleBoardSide, "0:01:23");
   }
 }
 BENCHMARK_CAPTURE(BM_Celebrate, dpr1, 1.0)->Unit(benchmark::kMicrosecond);

@@ -4,11 +4,19 @@
 #include <QtMath>
 
 namespace tilemoor {
+namespace {
+
+// Device pixels enough for `logical` logical ones, and not one more for the product's rounding
+// error: 400 x 1.1 comes out 440.00000000000006, and a 441st column would lie outside every
+// rectangle over the whole picture.
+int DevicePixels(int logical, qreal ratio) { return qCeil(logical * ratio - 1e-6); }
+
+}  // namespace
 
 TBitmap::TBitmap(int width, int height) : width_(width), height_(height) {}
 
 QImage TBitmap::MakeImage() const {
-  QImage image(qCeil(width_ * ratio_), qCeil(height_ * ratio_), QImage::Format_RGB32);
+  QImage image(DevicePixels(width_, ratio_), DevicePixels(height_, ratio_), QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio_);
   return image;
 }

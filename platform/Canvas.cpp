@@ -5,14 +5,8 @@
 #include <QRect>
 #include <QtMath>
 #include <algorithm>
-#include <cstdlib>
-#include <map>
-#include <set>
-#include <tuple>
 #include <iterator>
 #include <vector>
-
-#include "PixelStamp.h"
 
 namespace tilemoor {
 namespace {
@@ -106,8 +100,10 @@ void PaintRectangle(QImage& picture, const TCanvas::RectangleOp& op) {
   OutlineArea(painter, op.pen, op.x1, op.y1, op.x2, op.y2);
 }
 
-// Text with the painter's origin on its reference point.
-void DrawText(QPainter& painter, const TCanvas::TextOp& op) {
+// The text cell turned about its reference point, filled first when the brush is solid.
+void PaintText(QImage& picture, const TCanvas::TextOp& op) {
+  QPainter painter(&picture);
+  painter.translate(op.x, op.y);
   if (op.font.Escapement() != 0) painter.rotate(-op.font.Escapement() / 10.0);
   if (op.brush.Style() == TBrushStyle::Solid) {
     painter.fillRect(QRect(0, 0, op.width, op.font.CellHeight()), ToQColor(op.brush.Color()));
@@ -121,123 +117,11 @@ void DrawText(QPainter& painter, const TCanvas::TextOp& op) {
   }
 }
 
-// A line with the painter's origin on its start.
-void DrawLine(QPainter& painter, const TPen& pen, QPoint vector) {
-  painter.setPen(QPen(ToQColor(pen.Color), std::max(pen.Width, 1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.drawLine(QPoint(0, 0), vector);
-}
-
-bool CanTakeStamps(const QImage& picture) {
-  return StampsEnabled() && (picture.format() == QImage::Format_RGB32 ||
-                             picture.format() == QImage::Format_ARGB32_Premultiplied);
-}
-
-// Text drawn over its own opaque box, unturned, is the same pixels wherever it stands (up to the
-// place of its point within a device pixel): the board's numbers, drawn on every redraw.
-struct TextStampKey {
-  QString fontKey;
-  bool vertical;
-  int cellHeight;
-  QString text;
-  int width;
-  TColor ink, paper;
-  qreal ratio;
-  QPointF phase;
-
-  bool operator<(const TextStampKey& o) const {
-    return std::tie(fontKey, vertical, cellHeight, text, width, ink, paper, ratio) <
-               std::tie(o.fontKey, o.vertical, o.cellHeight, o.text, o.width, o.ink, o.paper, o.ratio) ||
-           (std::tie(fontKey, vertical, cellHeight, text, width, ink, paper, ratio) ==
-                std::tie(o.fontKey, o.vertical, o.cellHeight, o.text, o.width, o.ink, o.paper, o.ratio) &&
-            std::make_pair(phase.x(), phase.y()) < std::make_pair(o.phase.x(), o.phase.y()));
-  }
-};
-
-// A line's pixels depend on its vector, the pen's width and where its start lies within a pixel;
-// its colour is put on afterwards. The celebration's ring is 450 short segments of a few vectors.
-struct LineStampKey {
-  int dx, dy, width;
-  qreal ratio;
-  qreal phaseX, phaseY;
-  auto operator<=>(const LineStampKey&) const = default;
-};
-
-constexpr int kLongestStampedLine = 32;   // logical pixels along either axis
-constexpr std::size_t kMostStamps = 2048;  // per kind; past that the kept ones are dropped
-
-// The stamps kept for one kind of operation, and the operations seen once so far.
-template <typename Key>
-struct KeptStamps {
-  std::map<Key, std::optional<Stamp>> stamps;
-  std::set<Key> seenOnce;
-};
-
-// The stamp kept for `key`, taken the second time the operation comes; none the first time, and
-// none when the operation cannot have one. Taking a stamp costs two drawings, so what is drawn
-// only once - the opening board, before the window is first shown - costs no more than Qt's own
-// drawing, and a redraw pays for the stamps of what it repeats.
-template <typename Key>
-const Stamp* StampFor(KeptStamps<Key>& kept, const Key& key, const std::function<std::optional<Stamp>()>& take) {
-  auto found = kept.stamps.find(key);
-  if (found == kept.stamps.end()) {
-    if (kept.seenOnce.insert(key).second) {
-      if (kept.seenOnce.size() > kMostStamps) kept.seenOnce = {key};
-      return nullptr;
-    }
-    kept.seenOnce.erase(key);
-    if (kept.stamps.size() >= kMostStamps) kept.stamps.clear();
-    found = kept.stamps.emplace(key, take()).first;
-  }
-  return found->second ? &*found->second : nullptr;
-}
-
-void PaintText(QImage& picture, const TCanvas::TextOp& op) {
-  const qreal ratio = picture.devicePixelRatio();
-  if (CanTakeStamps(picture) && op.brush.Style() == TBrushStyle::Solid && op.font.Escapement() == 0) {
-    static KeptStamps<TextStampKey> kept;
-    const DevicePlace place = PlaceOnDevice(op.x, op.y, ratio);
-    const TextStampKey key{op.font.Key(), op.font.IsVertical(), op.font.CellHeight(), op.text, op.width,
-                           op.font.Color(), op.brush.Color(), ratio, place.phase};
-    const Stamp* stamp = StampFor<TextStampKey>(kept, key, [&] {
-      // Ink may overhang the box by up to a cell height on any side before it counts as too far.
-      const int cell = op.font.CellHeight();
-      const QRectF reach(-cell, -cell, op.width + 2 * cell, 3 * cell);
-      return TakeStamp(picture.format(), ratio, place.phase, reach, [&](QPainter& p) { DrawText(p, op); });
-    });
-    if (stamp) {
-      PutStamp(picture, place.pixel, *stamp);
-      return;
-    }
-  }
-  QPainter painter(&picture);
-  painter.translate(op.x, op.y);
-  DrawText(painter, op);
-}
-
 void PaintLine(QImage& picture, const TCanvas::LineOp& op) {
-  const qreal ratio = picture.devicePixelRatio();
-  const QPoint vector = op.to - op.from;
-  if (CanTakeStamps(picture) && std::abs(vector.x()) <= kLongestStampedLine &&
-      std::abs(vector.y()) <= kLongestStampedLine) {
-    static KeptStamps<LineStampKey> kept;
-    const DevicePlace place = PlaceOnDevice(op.from.x(), op.from.y(), ratio);
-    const int width = std::max(op.pen.Width, 1);
-    const LineStampKey key{vector.x(), vector.y(), width, ratio, place.phase.x(), place.phase.y()};
-    const Stamp* stamp = StampFor<LineStampKey>(kept, key, [&] {
-      const qreal half = width;  // round ends reach half the width past each end; twice is ample
-      const QRectF reach(std::min(vector.x(), 0) - half, std::min(vector.y(), 0) - half,
-                         std::abs(vector.x()) + 2 * half, std::abs(vector.y()) + 2 * half);
-      return TakeStamp(picture.format(), ratio, place.phase, reach,
-                       [&](QPainter& p) { DrawLine(p, op.pen, vector); });
-    });
-    if (stamp) {
-      PutStamp(picture, place.pixel, *stamp, ToQColor(op.pen.Color).rgb());
-      return;
-    }
-  }
   QPainter painter(&picture);
-  painter.translate(op.from);
-  DrawLine(painter, op.pen, vector);
+  painter.setPen(
+      QPen(ToQColor(op.pen.Color), std::max(op.pen.Width, 1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawLine(op.from, op.to);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ QString FaceForFontName(const QString& name) {
   static std::map<QString, QString> known;
   auto found = known.find(name);
   if (found == known.end()) {
+    // Every font name passes here before a Qt font is made of it, so this is where the game's
+    // Japanese names are made to stand for the default face.
     RegisterFaceSubstitutions();
     found = known.emplace(name, ChooseFace(name)).first;
   }
@@ -93,27 +95,11 @@ void TFont::SetHeight(int height) {
 }
 
 void TFont::Rebuild() {
-  RegisterFaceSubstitutions();
   const QString face = FaceForFontName(name_);
   const int em = height_ > 0 ? EmPixelsForCellHeight(face, height_) : -height_;
   qtFont_ = MakeQtFont(face, em);
   metrics_ = QFontMetrics(qtFont_, &MeasuringDevice());
-  key_ = qtFont_.key();
   cellHeight_ = std::max(height_, metrics_.height());
-}
-
-int TFont::Advance(const QString& text) const {
-  // Every redraw measures the same few numbers again; shaping them each time costs more than
-  // drawing them.
-  static std::map<std::pair<QString, QString>, int> known;
-  constexpr std::size_t kMostKnown = 4096;
-  auto key = std::make_pair(key_, text);
-  auto found = known.find(key);
-  if (found == known.end()) {
-    if (known.size() >= kMostKnown) known.clear();
-    found = known.emplace(std::move(key), metrics_.horizontalAdvance(text)).first;
-  }
-  return found->second;
 }
 
 }  // namespace tilemoor

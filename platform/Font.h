@@ -55,10 +55,8 @@ class TFont {
   int EmPixels() const { return qtFont_.pixelSize(); }
   int CellHeight() const { return cellHeight_; }
   int Ascent() const { return metrics_.ascent(); }
-  // The advance width of `text` in this font, measured once per Qt font and text, then remembered.
-  int Advance(const QString& text) const;
-  // Tells Qt fonts apart: equal for fonts that draw alike.
-  const QString& Key() const { return key_; }
+  // The advance width of `text` in this font.
+  int Advance(const QString& text) const { return metrics_.horizontalAdvance(text); }
 
  private:
   void Rebuild();
@@ -69,7 +67,6 @@ class TFont {
   int escapement_ = 0;
   QFont qtFont_;
   QFontMetrics metrics_;
-  QString key_;
   int cellHeight_ = 0;
 };
 

@@ -13,6 +13,8 @@ inline constexpr int kBoardPictureSide = 400;
 inline constexpr int kCellPitch = 100;
 inline constexpr int kSquareSide = 96;
 inline constexpr int kTileFontHeight = 70;
+// The part of the picture that shows, 4 squares and 3 gaps; the window is as wide.
+inline constexpr int kVisibleBoardSide = 3 * kCellPitch + kSquareSide;
 
 inline constexpr TColor kBoardBackgroundColor = 0x555555;
 inline constexpr TColor kSquareOutlineColor = 0x999999;

@@ -15,7 +15,6 @@ GameInstant EndTime;
 namespace {
 
 // The window's layout: geometry in pixels at 96 dpi.
-constexpr int kVisibleBoard = 396;  // the part of the picture that shows: 4 squares and 3 gaps
 constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 25;
 constexpr int kEndLeft = 320;
@@ -30,10 +29,10 @@ TForm1::TForm1(CueOutput& sound, GameClock& clock, RandomSource& random)
       Image1(new TImage(this, 0, 0, kBoardPictureSide, kBoardPictureSide)),
       Action2(ActionList1.Add(QStringLiteral("Action2"))),
       Action3(ActionList1.Add(QStringLiteral("Action3"))),
-      Button1(new TButton(this, QStringLiteral("Start"), 0, kVisibleBoard, kButtonWidth, kButtonHeight)),
-      Button2(new TButton(this, QStringLiteral("End"), kEndLeft, kVisibleBoard, kButtonWidth, kButtonHeight)),
+      Button1(new TButton(this, QStringLiteral("Start"), 0, kVisibleBoardSide, kButtonWidth, kButtonHeight)),
+      Button2(new TButton(this, QStringLiteral("End"), kEndLeft, kVisibleBoardSide, kButtonWidth, kButtonHeight)),
       Panel1(new TPanel(this, QStringLiteral("Tilemoor Ver %1").arg(QLatin1String(kVersionText)),
-                        kButtonWidth, kVisibleBoard, kEndLeft - kButtonWidth + 1, kButtonHeight)),
+                        kButtonWidth, kVisibleBoardSide, kEndLeft - kButtonWidth + 1, kButtonHeight)),
       Action4(ActionList1.Add(QStringLiteral("Action4"))),
       sound_(sound),
       clock_(clock),
@@ -57,8 +56,8 @@ TForm1::TForm1(CueOutput& sound, GameClock& clock, RandomSource& random)
 }
 
 void TForm1::FormCreate() {
-  SetClientWidth(kVisibleBoard);
-  SetClientHeight(Button1->height() + kVisibleBoard);
+  SetClientWidth(kVisibleBoardSide);
+  SetClientHeight(Button1->height() + kVisibleBoardSide);
   random_.SeedFromClock();
   puzzle_.ResetBoard();
   Action1.Execute();  // the goals are not loaded yet: the opening board shows in colour
@@ -89,7 +88,7 @@ void TForm1::Action1Execute() {
   markerShown_ = RedrawBoard();
   if (markerShown_ && GameRunning) {
     EndTime = clock_.Now();
-    Celebrate(Image1->Canvas(), kVisibleBoard);
+    Celebrate(Image1->Canvas(), kVisibleBoardSide);
     GameRunning = false;
   }
   AnnounceAccessibleGridChanges(Image1);

@@ -26,8 +26,6 @@ namespace {
 
 using namespace tilemoor::testing;
 
-constexpr int kClientWidth = 396;
-constexpr int kVisibleSide = 396;
 constexpr TColor kRingBase = 0xFF05FF;
 constexpr TColor kRingTip = 0xFFB9FF;
 const std::string kElapsed = "0:01:23";
@@ -84,7 +82,7 @@ class CelebratedBoard : public ::testing::Test {
   }
 
   TCanvas& Canvas() { return picture.Canvas(); }
-  void Celebrate() { celebration.Celebrate(Canvas(), kVisibleSide, kElapsed); }
+  void Celebrate() { celebration.Celebrate(Canvas(), kVisibleBoardSide, kElapsed); }
 
   static TColor At(const QImage& image, int x, int y) { return FromQRgb(image.pixel(x, y)); }
 
@@ -98,7 +96,7 @@ class CelebratedBoard : public ::testing::Test {
   }
 
   std::vector<Column> Columns() const {
-    const WellDoneLayout layout = WellDoneLayoutFor(kClientWidth);
+    const WellDoneLayout layout = WellDoneLayoutFor(kVisibleBoardSide);
     const int cell = layout.fontHeight;
     return {{layout.first, 4 * cell, cell}, {layout.second, 4 * cell, cell}};
   }
@@ -110,13 +108,13 @@ class CelebratedBoard : public ::testing::Test {
   QImage beforeRing;  // the celebration's texts over it
   RecordingCueOutput output;
   CuePlayer sound{output};
-  Celebration celebration{sound, [] { return kClientWidth; }};
+  Celebration celebration{sound, [] { return kVisibleBoardSide; }};
 };
 
 // The ring's points, computed: from (76, 198) left of the centre, down and round, back to the
 // same spot; colour and radius moving together by $000500 and 61/30 per point.
 TEST(RingPoints, FollowThePetalPattern) {
-  const std::vector<RingPoint> ring = RingPoints(kVisibleSide, 4, clFuchsia);
+  const std::vector<RingPoint> ring = RingPoints(kVisibleBoardSide, 4, clFuchsia);
   ASSERT_EQ(ring.size(), 451u);
 
   struct Case {
@@ -247,7 +245,7 @@ TEST_F(CelebratedBoard, RingFollowsItsPoints) {
   SaveToLookAt(picture.Image(), QStringLiteral(TILEMOOR_PICTURE_DIR "/celebrated-board.png"));
   ASSERT_FALSE(beforeRing.isNull());
   const QImage after = picture.Image();
-  const std::vector<RingPoint> ring = RingPoints(kVisibleSide, 4, clFuchsia);
+  const std::vector<RingPoint> ring = RingPoints(kVisibleBoardSide, 4, clFuchsia);
   const auto segmentEnd = [&](int i) { return QPointF(ring[i].x, ring[i].y); };
   const auto segmentStart = [&](int i) { return segmentEnd(i == 0 ? 0 : i - 1); };
 
@@ -287,7 +285,7 @@ TEST_F(CelebratedBoard, RingFollowsItsPoints) {
 
   EXPECT_TRUE(QRect(QPoint(25, 4), QPoint(394, 392)).contains(ink));
   EXPECT_TRUE(ink.contains(QRect(QPoint(27, 6), QPoint(392, 390))));
-  EXPECT_TRUE(ink.right() < kVisibleSide && ink.bottom() < kVisibleSide) << "in the hidden strips";
+  EXPECT_TRUE(ink.right() < kVisibleBoardSide && ink.bottom() < kVisibleBoardSide) << "in the hidden strips";
 }
 
 // The congratulation: all its ink lies in the two columns, 110 degrees clockwise about

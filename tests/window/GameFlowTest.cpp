@@ -247,7 +247,7 @@ TEST_F(GameFlow, CelebrationShowsTheGamesTime) {
     BoardPainter(won.puzzle, CanvasOf(drawn)).RedrawBoard();
     RecordingCueOutput silent;
     CuePlayer player(silent);
-    Celebration(player, [] { return 396; }).Celebrate(drawn.Canvas(), 396, time);
+    Celebration(player, [] { return kVisibleBoardSide; }).Celebrate(drawn.Canvas(), kVisibleBoardSide, time);
     return drawn.Image().copy();
   };
   const QImage right = celebrated("0:01:23"), wrong = celebrated("0:00:00");
