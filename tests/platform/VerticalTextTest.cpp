@@ -19,8 +19,8 @@ namespace {
 
 using namespace tilemoor::testing;
 
-constexpr TColor kInk = clFuchsia;
-constexpr TColor kBox = 0x800000;
+constexpr TColor kVerticalInk = clFuchsia;
+constexpr TColor kVerticalBox = 0x800000;
 constexpr int kHeight = 40;
 const QString kFullWidth = QString::fromUtf8("よくでき");  // four upright characters
 
@@ -33,7 +33,7 @@ class VerticalText : public ::testing::Test, protected PaperPicture {
     Clear();
     canvas.Font.SetName(Vertical(DefaultFaceName()));
     canvas.Font.SetHeight(kHeight);
-    canvas.Font.SetColor(kInk);
+    canvas.Font.SetColor(kVerticalInk);
     canvas.Brush.SetStyle(TBrushStyle::Clear);
   }
 };
@@ -51,7 +51,7 @@ TEST_F(VerticalText, GlyphsStandUprightInOrder) {
   plain.Brush.SetStyle(TBrushStyle::Clear);
   plain.Font.SetName(DefaultFaceName());
   plain.Font.SetHeight(kHeight);
-  plain.Font.SetColor(kInk);
+  plain.Font.SetColor(kVerticalInk);
   const int cell = plain.TextHeight(kFullWidth);
   ASSERT_EQ(canvas.TextHeight(kFullWidth), cell);
   for (int i = 0; i < kFullWidth.size(); ++i) {
@@ -69,7 +69,7 @@ TEST_F(VerticalText, GlyphsStandUprightInOrder) {
 // the point.
 TEST_F(VerticalText, CellIsAColumnLeftOfPoint) {
   const int x = 250, y = 30;
-  canvas.Brush.SetColor(kBox);
+  canvas.Brush.SetColor(kVerticalBox);
   canvas.Font.SetEscapement(-900);
   canvas.TextOut(x, y, kFullWidth);
   EXPECT_EQ(canvas.TextWidth(kFullWidth), 4 * kHeight);
