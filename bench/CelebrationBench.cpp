@@ -8,15 +8,10 @@
 #include "Celebration.h"
 #include "BenchSupport.h"
 #include "Puzzle.h"
+#include "RecordingCueOutput.h"
 
 namespace tilemoor {
 namespace {
-
-class SilentCueOutput final : public CueOutput {
- public:
-  void Play(const Cue&) override {}
-  void WaitUntilDone() override {}
-};
 
 void BM_Celebrate(benchmark::State& state, qreal pixelRatio) {
   bench::ShuffledPuzzle shuffled;
@@ -25,7 +20,7 @@ void BM_Celebrate(benchmark::State& state, qreal pixelRatio) {
   TBitmap picture(kBoardPictureSide, kBoardPictureSide);
   picture.SetDevicePixelRatio(pixelRatio);
   BoardPainter painter(puzzle, CanvasOf(picture));
-  SilentCueOutput output;
+  RecordingCueOutput output;  // plays nothing; its record is emptied before every celebration
   CuePlayer sound(output);
   Celebration celebration(sound, [] { return kVisibleBoardSide; });
   // Fonts and glyphs are ready from here on, as after the opening redraw and an earlier game.
@@ -35,6 +30,7 @@ void BM_Celebrate(benchmark::State& state, qreal pixelRatio) {
   for (auto _ : state) {
     state.PauseTiming();
     painter.RedrawBoard();  // each celebration comes over a freshly drawn board
+    output.Clear();
     state.ResumeTiming();
     celebration.Celebrate(picture.Canvas(), kVisibleBoardSide, "0:01:23");
   }
