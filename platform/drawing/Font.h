@@ -10,7 +10,7 @@ namespace tilemoor {
 
 // A canvas font: face name, height, colour and escapement, and the Qt font they make.
 //
-// Height follows the game's convention: a positive height is the character cell in pixels
+// Height is signed: a positive height is the character cell in pixels
 // (ascent plus descent), a negative height the em size. For a positive height the font takes
 // the largest em whose cell fits the height; with the faces we use that cell is the height
 // exactly for the game's sizes (70 gives 70). Where a face jumps past a height (its metrics grow
