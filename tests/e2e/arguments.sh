@@ -2,21 +2,10 @@
 # The game takes no arguments, and Qt's own options are no exception: started with a geometry,
 # a window title and another platform, it opens its window on the display, centred at its own
 # size, with its own title.
-set -uo pipefail
+source "$(dirname "$0")/common.sh"
+set +e  # a failed wait is read below
 game=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$(dirname "$0")/wait.sh"
-source "$(dirname "$0")/xvfb.sh"
-source "$(dirname "$0")/board.sh"
-game_pid=
-XVFB_PID=
-out=$(mktemp -d)
-cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$out"
-}
-trap cleanup EXIT
+out=$tmp
 start_xvfb || exit 1
 
 TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" -geometry 10x10+5+5 -qwindowtitle X -platform offscreen \

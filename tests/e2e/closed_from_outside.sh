@@ -4,22 +4,10 @@
 # its own. Neither plays a cue: the audio captured after the opening cue holds no "End" cue.
 #
 #   closed_from_outside.sh GAME_BINARY SOUNDS_DIR
-set -uo pipefail
+source "$(dirname "$0")/common.sh"
+set +e  # a missing window is reported below, not ended on
 game=$1
 sounds=$2
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$(dirname "$0")/wait.sh"
-source "$(dirname "$0")/xvfb.sh"
-source "$(dirname "$0")/cues.sh"
-tmp=$(mktemp -d)
-game_pid=
-XVFB_PID=
-cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 start_xvfb || exit 1
 mkdir -m 700 "$tmp/runtime"
 end_cue=$(data_of "$sounds" M0WAVE 58 1672)

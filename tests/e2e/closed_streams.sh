@@ -2,21 +2,10 @@
 # Started with stdin, stdout or stderr closed, and without audio (so that the game has its "no
 # sound" line to write, and Qt its warning about XDG_RUNTIME_DIR), the game still opens its
 # window and paints the opening board: nothing it writes can reach the display's connection.
-set -uo pipefail
+source "$(dirname "$0")/common.sh"
+set +e  # a missing window is reported below; a game ended by SIGTERM is not a failure
 game=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$(dirname "$0")/wait.sh"
-source "$(dirname "$0")/xvfb.sh"
-source "$(dirname "$0")/board.sh"
-game_pid=
-XVFB_PID=
-out=$(mktemp -d)
-cleanup() {
-  rm -rf "$out"
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-  stop_xvfb
-}
-trap cleanup EXIT
+out=$tmp
 start_xvfb || exit 1
 
 for fd in 0 1 2; do

@@ -10,7 +10,7 @@
 # cell after it, whichever holds the tile. Each click must slide that tile into the blank, as the
 # screen shows. Rows and columns are crossed in both directions, so both sides of a boundary are
 # clicked; consecutive clicks lie far apart, so none is taken for a double click.
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 game=$(realpath "$1")
 out=$(realpath -m "$2")
@@ -18,18 +18,6 @@ scale=$3
 mkdir -p "$out"
 rm -f "$out"/*.png
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$(dirname "$0")/xvfb.sh"
-source "$(dirname "$0")/board.sh"
-
-game_pid=
-XVFB_PID=
-cleanup() {
-  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
-  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-  return 0
-}
-trap cleanup EXIT
 start_xvfb 2048x1536x24 || exit 1
 
 # device LOGICAL: the device pixel where a logical coordinate begins (the scale in tenths keeps

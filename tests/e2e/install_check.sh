@@ -2,8 +2,7 @@
 # `cmake --install` puts the program, its desktop entry, its icons, its AppStream metainfo and
 # its manual page where a desktop finds them, and the entry and the metainfo validate. Each
 # icon is as large as its folder says.
-set -euo pipefail
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/common.sh"
 build=$1
 prefix=$2
 rm -rf "$prefix"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Without any display the game says so in one line on stderr and exits with status 1: no core
 # dump, no abort. Both when no display is named and when the named one cannot be reached.
-set -uo pipefail
+source "$(dirname "$0")/common.sh"
+set +e  # the game's exit status is read below
 game=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 check() {
   local what=$1; shift

@@ -7,21 +7,9 @@
 # root with the game stripped in /usr/games; the unpacked game starts under a private Xvfb, paints
 # its opening board and leaves with "End", its X11 class being the desktop entry's StartupWMClass;
 # and `appstreamcli compose` over the unpacked root accepts the component together with its icon.
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 deb=$(realpath "$1")
-here=$(dirname "$(realpath "$0")")
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-tmp=$(mktemp -d)
-game_pid=
-XVFB_PID=
-cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 mkdir -m 700 "$tmp/home" "$tmp/runtime"
 export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime
 
@@ -44,9 +32,6 @@ depends=$(dpkg-deb -f "$deb" Depends)
 zcat "$root/usr/share/man/man6/tilemoor.6.gz" | grep -q '^\.TH TILEMOOR 6' || fail "no manual page"
 
 # The unpacked game under Xvfb, to its first paint.
-source "$here/wait.sh"
-source "$here/xvfb.sh"
-source "$here/board.sh"
 out=$tmp
 start_xvfb || exit 1
 TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" 2> "$tmp/stderr.txt" &

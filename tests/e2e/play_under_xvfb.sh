@@ -7,7 +7,7 @@
 # Checks that the window is mapped at 396 x 421, centred and undecorated; that it shows the
 # opening board; that "Start" changes the board and its cue reaches the audio output; that a
 # legal click moves a tile; and that "End" ends the process with status 0.
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 game=$1
 sounds=$2
@@ -15,18 +15,6 @@ out=$3
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/audio.raw
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-source "$(dirname "$0")/wait.sh"
-source "$(dirname "$0")/xvfb.sh"
-source "$(dirname "$0")/board.sh"
-game_pid=
-XVFB_PID=
-cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-  stop_xvfb
-}
-trap cleanup EXIT
 start_xvfb || exit 1
 
 TILEMOOR_AUDIO="file:$out/audio.raw" QT_QPA_PLATFORM=xcb "$game" 2> "$out/stderr.txt" &
@@ -52,7 +40,6 @@ icon=$(xprop -id "$window" _NET_WM_ICON | head -c 20000)
 [[ $icon == *"Icon (16 x 16)"* && $icon == *"Icon (32 x 32)"* ]] || fail "the window has no 16 and 32 pixel icon"
 
 # audio.raw receives every sample as it would be heard, for the whole run.
-source "$(dirname "$0")/cues.sh"
 # A cue reaches the file as it plays: wait for it.
 expect_cue() {
   local wanted

@@ -17,7 +17,8 @@
 #   stopped-mid-game  the same, with the daemon stopped once the game is running
 #   server-restarted  the daemon is killed and started again: the cues sound again
 # Everything on screen is checked with screenshots; times are liveness bounds only.
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
+source "$here/pulse.sh"
 
 game=$1
 sounds=$2
@@ -28,26 +29,12 @@ rm -f "$out"/*
 
 fail() { echo "FAIL: $*" >&2; [[ -s $out/stderr.txt ]] && sed 's/^/game stderr: /' "$out/stderr.txt" >&2; exit 1; }
 
-here=$(dirname "$0")
-source "$here/wait.sh"
-source "$here/xvfb.sh"
-source "$here/pulse.sh"
-source "$here/board.sh"
-
-game_pid= recorder_pid= keeper_pid= marker_pid= XVFB_PID=
-cleanup() {
-  local status=$?
-  set +e
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-  [[ -n $marker_pid ]] && kill "$marker_pid" 2>/dev/null && wait "$marker_pid" 2>/dev/null
-  stop_recording
-  stop_pulse
-  stop_xvfb
-  exit "$status"
-}
-trap cleanup EXIT
+recorder_pid= keeper_pid= marker_pid=
 start_xvfb || exit 1
 start_pulse || exit 1
+on_exit stop_pulse
+on_exit stop_recording
+on_exit stop marker_pid
 
 # stream_of PID KIND: the process has a stream of KIND (sink-inputs, source-outputs) on the server.
 stream_of() { pactl list "$2" 2>/dev/null | grep -q "application.process.id = \"$1\""; }

@@ -5,21 +5,9 @@
 # where no display answers. Plugins are hidden from a private copy of the game with a qt.conf
 # beside it, never from the system. A start that succeeds passes on what Qt said about its window
 # system meanwhile.
-set -uo pipefail
+source "$(dirname "$0")/common.sh"
+set +e  # the game's exit status is read below
 game=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-source "$(dirname "$0")/wait.sh"
-source "$(dirname "$0")/xvfb.sh"
-tmp=$(mktemp -d)
-XVFB_PID=
-WESTON_PID=
-cleanup() {
-  [[ -n $WESTON_PID ]] && kill "$WESTON_PID" 2>/dev/null && wait "$WESTON_PID" 2>/dev/null
-  stop_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 # A copy of the game that finds only the platform plugins named: a qt.conf beside it points Qt
 # at a private plugin folder holding links to just those.
@@ -42,6 +30,7 @@ mkdir -m 700 "$runtime"
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=wayland-tilemoor --idle-time=0 \
   >"$tmp/weston.log" 2>&1 &
 WESTON_PID=$!
+on_exit stop WESTON_PID
 wayland_up_or_gone() { [[ -S $runtime/wayland-tilemoor ]] || gone "$WESTON_PID"; }
 wait_for wayland_up_or_gone
 [[ -S $runtime/wayland-tilemoor ]] || fail "weston did not start: $(tail -n 3 "$tmp/weston.log")"

@@ -13,39 +13,15 @@
 # Weston runs with --debug, which lets weston-screenshooter take shots and weston-debug read its
 # scene graph. Wayland compositors place windows themselves: the game's window is found in the
 # scene graph by the game's process id, and cut out of weston's shots of its whole output.
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 game=$(realpath "$1")
 out=$(realpath -m "$2")
-here=$(dirname "$(realpath "$0")")
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.txt
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$here/wait.sh"
-source "$here/xvfb.sh"
-source "$here/board.sh"
-
-tmp=$(mktemp -d)
-game_pid=
 weston_pid=
-XVFB_PID=
-stop() {  # stop PID-VARIABLE: end that process (SIGTERM; SIGKILL if it hangs), if it still runs, and forget it
-  local pid=${!1}
-  if [[ -n $pid ]]; then
-    kill "$pid" 2>/dev/null || true
-    wait_for gone "$pid" || kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  printf -v "$1" ''
-}
-cleanup() {
-  stop game_pid
-  stop weston_pid
-  stop_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+on_exit stop weston_pid
 mkdir -m 700 "$tmp/home" "$tmp/runtime" "$tmp/shots"
 export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET

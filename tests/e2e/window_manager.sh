@@ -2,23 +2,9 @@
 # Under a window manager (openbox, with its stock bindings) the window stays where and as large as
 # it is: its Motif hints offer neither move, resize nor maximise; Alt+drag does not move it; a
 # request for fullscreen or for maximising leaves its geometry as it was.
-set -uo pipefail
+source "$(dirname "$0")/common.sh"
+set +e  # a missing window is reported below; a game ended by SIGTERM is not a failure
 game=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$(dirname "$0")/wait.sh"
-source "$(dirname "$0")/xvfb.sh"
-source "$(dirname "$0")/board.sh"
-tmp=$(mktemp -d)
-game_pid=
-wm_pid=
-XVFB_PID=
-cleanup() {
-  [[ -n $game_pid ]] && kill -9 "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 start_xvfb || exit 1
 
 # openbox with a private home: it reads the stock /etc/xdg/openbox/rc.xml and writes nothing of ours.
@@ -26,6 +12,7 @@ mkdir -m 700 "$tmp/runtime"
 export HOME=$tmp XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_DATA_HOME=$tmp/data XDG_RUNTIME_DIR=$tmp/runtime
 openbox --sm-disable > "$tmp/openbox.log" 2>&1 &
 wm_pid=$!
+on_exit stop wm_pid
 # Up once it names itself and has set up its desktops.
 openbox_runs() {
   wmctrl -m 2>/dev/null | grep -qi openbox &&
