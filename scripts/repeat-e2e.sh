@@ -2,7 +2,8 @@
 # Runs the end-to-end tests (CTest label e2e) N times in a row while a parallel compile keeps
 # every core busy, to bring out the failures that only a loaded machine shows.
 #
-#   scripts/repeat-e2e.sh N [BUILD_TREE]      (default tree: build)
+#   scripts/repeat-e2e.sh N [BUILD_TREE]      (default tree: build; build-asan is where the
+#                                             test command runs them)
 #
 # The tree must have been built (the install test needs all of it). The load is a scratch build
 # of the committed sources (git archive HEAD), cleaned and built again and again with one job
@@ -19,6 +20,8 @@ out=${REPEAT_E2E_OUT:-$tree/repeat-e2e}
 [[ -f $tree/CTestTestfile.cmake ]] || { echo "no CTest tree in $tree: configure and build it first" >&2; exit 2; }
 rm -rf "$out"
 mkdir -p "$out"
+# A sanitizer tree needs the test command's suppressions of third-party leaks.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$source/scripts/lsan.supp:print_suppressions=0}
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tilemoor-load.XXXXXX")
 load_pid=
