@@ -166,19 +166,23 @@ class AudioCueOutput::SoundThread {
     state_.written += chunk.size();
   }
 
-  // All of the cue is written: it ends once the device says it has been heard, or at the cap.
+  // All of the cue is written: it ends once the device says it has been heard, and no earlier
+  // than its length after it began; or at the cap.
   // Until then the thread looks again at most kPollAtMost later, or at once for a new cue.
   void AwaitHeard() {
     const std::optional<std::chrono::nanoseconds> pending = Unlocked([&] { return state_.device->Pending(); });
     if (!pending) return DeviceLost();
     const Clock::time_point now = Clock::now();
     state_.heardBy = std::min(state_.heardBy, now + std::chrono::duration_cast<Clock::duration>(*pending));
-    const bool overdue = now >= state_.startedAt + LengthOf(state_.samples.size()) + shared_.waitCap;
-    const bool heardWhole = now + kHeardWithin >= state_.heardBy;
+    // No device plays a cue faster than its length, whatever its estimate says.
+    const Clock::time_point playedOut = state_.startedAt + LengthOf(state_.samples.size());
+    const Clock::time_point heardBy = std::max(state_.heardBy, playedOut);
+    const bool overdue = now >= playedOut + shared_.waitCap;
+    const bool heardWhole = now + kHeardWithin >= heardBy;
     if (heardWhole || overdue) {
       Finish(heardWhole && !overdue);
     } else if (shared_.requested == state_.cue && !shared_.stopping) {
-      shared_.wake.wait_for(lock_, std::min<Clock::duration>(state_.heardBy - now, kPollAtMost));
+      shared_.wake.wait_for(lock_, std::min<Clock::duration>(heardBy - now, kPollAtMost));
     }
   }
 
