@@ -26,8 +26,11 @@ bool DisplayNamed() {
          std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+// One line of ours, or one message of Qt's, on stderr.
+void PrintLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
+
 [[noreturn]] void FailWith(const QString& line) {
-  std::fprintf(stderr, "%s\n", qPrintable(line));
+  PrintLine(line);
   std::fflush(stderr);
   _exit(1);
 }
@@ -57,7 +60,7 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     startupMessages.append(message);
     return;
   }
-  std::fprintf(stderr, "%s\n", qPrintable(message));
+  PrintLine(message);
 }
 
 // Once the window system runs: a lost connection to the display ends the program with our own
@@ -110,7 +113,7 @@ void TApplication::Initialize(int& /*argc*/, char** argv, const QString& name, c
   app_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
   qtHandler = previous;
   qInstallMessageHandler(RunningMessages);
-  for (const QString& message : TakeStartupMessages()) std::fprintf(stderr, "%s\n", qPrintable(message));
+  for (const QString& message : TakeStartupMessages()) PrintLine(message);
 }
 
 void TApplication::SetIcon(const QStringList& imagePaths) {
