@@ -14,11 +14,11 @@ package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libxtst6 libx11-6
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
   openbox wmctrl locales
   desktop-file-utils appstream appstream-compose
   "${package_packages[@]}" lintian weston
-  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-daemon dbus-bin
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-daemon dbus-bin orca speech-dispatcher
   clang libclang-rt-14-dev
 )
 
