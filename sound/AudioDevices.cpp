@@ -1,5 +1,5 @@
-// The audio devices behind SystemAudioBackend: PulseAudio through its simple API, ALSA, and a
-// device clocked by the steady clock that plays into nothing or into a file. The two sound
+// The audio devices behind SystemAudioBackend: PulseAudio (one stream, resting between uses),
+// ALSA, and a device clocked by the steady clock that plays into nothing or into a file. The two sound
 // libraries are loaded with dlopen when the first device opens - on the sound output's thread,
 // never on the way to the window - and stay loaded; only their headers are used at build time.
 
@@ -9,7 +9,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/context.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,64 +65,257 @@ class Library {
 // ---- PulseAudio ---------------------------------------------------------------------------
 
 struct PulseApi {
-  decltype(&pa_simple_new) simpleNew = nullptr;
-  decltype(&pa_simple_free) simpleFree = nullptr;
-  decltype(&pa_simple_write) write = nullptr;
-  decltype(&pa_simple_flush) flush = nullptr;
-  decltype(&pa_simple_get_latency) latency = nullptr;
+  decltype(&pa_threaded_mainloop_new) loopNew = nullptr;
+  decltype(&pa_threaded_mainloop_free) loopFree = nullptr;
+  decltype(&pa_threaded_mainloop_start) loopStart = nullptr;
+  decltype(&pa_threaded_mainloop_stop) loopStop = nullptr;
+  decltype(&pa_threaded_mainloop_lock) lock = nullptr;
+  decltype(&pa_threaded_mainloop_unlock) unlock = nullptr;
+  decltype(&pa_threaded_mainloop_wait) wait = nullptr;
+  decltype(&pa_threaded_mainloop_signal) signal = nullptr;
+  decltype(&pa_threaded_mainloop_get_api) loopApi = nullptr;
+  decltype(&pa_context_new) contextNew = nullptr;
+  decltype(&pa_context_unref) contextUnref = nullptr;
+  decltype(&pa_context_connect) contextConnect = nullptr;
+  decltype(&pa_context_disconnect) contextDisconnect = nullptr;
+  decltype(&pa_context_get_state) contextState = nullptr;
+  decltype(&pa_context_set_state_callback) onContextState = nullptr;
+  decltype(&pa_context_errno) contextErrno = nullptr;
+  decltype(&pa_stream_new) streamNew = nullptr;
+  decltype(&pa_stream_unref) streamUnref = nullptr;
+  decltype(&pa_stream_connect_playback) connectPlayback = nullptr;
+  decltype(&pa_stream_get_state) streamState = nullptr;
+  decltype(&pa_stream_set_state_callback) onStreamState = nullptr;
+  decltype(&pa_stream_set_write_callback) onWritable = nullptr;
+  decltype(&pa_stream_set_latency_update_callback) onLatencyUpdate = nullptr;
+  decltype(&pa_stream_writable_size) writableSize = nullptr;
+  decltype(&pa_stream_write) write = nullptr;
+  decltype(&pa_stream_flush) flush = nullptr;
+  decltype(&pa_stream_cork) cork = nullptr;
+  decltype(&pa_stream_get_latency) latency = nullptr;
+  decltype(&pa_operation_get_state) operationState = nullptr;
+  decltype(&pa_operation_unref) operationUnref = nullptr;
   decltype(&pa_strerror) strerror = nullptr;
 
   bool Load(std::string& whyNot) {
-    static Library simple;
     static Library pulse;
-    return simple.Load("libpulse-simple.so.0", whyNot) && pulse.Load("libpulse.so.0", whyNot) &&
-           simple.Find(simpleNew, "pa_simple_new", whyNot) && simple.Find(simpleFree, "pa_simple_free", whyNot) &&
-           simple.Find(write, "pa_simple_write", whyNot) && simple.Find(flush, "pa_simple_flush", whyNot) &&
-           simple.Find(latency, "pa_simple_get_latency", whyNot) && pulse.Find(strerror, "pa_strerror", whyNot);
+    return pulse.Load("libpulse.so.0", whyNot) && pulse.Find(loopNew, "pa_threaded_mainloop_new", whyNot) &&
+           pulse.Find(loopFree, "pa_threaded_mainloop_free", whyNot) &&
+           pulse.Find(loopStart, "pa_threaded_mainloop_start", whyNot) &&
+           pulse.Find(loopStop, "pa_threaded_mainloop_stop", whyNot) &&
+           pulse.Find(lock, "pa_threaded_mainloop_lock", whyNot) &&
+           pulse.Find(unlock, "pa_threaded_mainloop_unlock", whyNot) &&
+           pulse.Find(wait, "pa_threaded_mainloop_wait", whyNot) &&
+           pulse.Find(signal, "pa_threaded_mainloop_signal", whyNot) &&
+           pulse.Find(loopApi, "pa_threaded_mainloop_get_api", whyNot) &&
+           pulse.Find(contextNew, "pa_context_new", whyNot) && pulse.Find(contextUnref, "pa_context_unref", whyNot) &&
+           pulse.Find(contextConnect, "pa_context_connect", whyNot) &&
+           pulse.Find(contextDisconnect, "pa_context_disconnect", whyNot) &&
+           pulse.Find(contextState, "pa_context_get_state", whyNot) &&
+           pulse.Find(onContextState, "pa_context_set_state_callback", whyNot) &&
+           pulse.Find(contextErrno, "pa_context_errno", whyNot) && pulse.Find(streamNew, "pa_stream_new", whyNot) &&
+           pulse.Find(streamUnref, "pa_stream_unref", whyNot) &&
+           pulse.Find(connectPlayback, "pa_stream_connect_playback", whyNot) &&
+           pulse.Find(streamState, "pa_stream_get_state", whyNot) &&
+           pulse.Find(onStreamState, "pa_stream_set_state_callback", whyNot) &&
+           pulse.Find(onWritable, "pa_stream_set_write_callback", whyNot) &&
+           pulse.Find(onLatencyUpdate, "pa_stream_set_latency_update_callback", whyNot) &&
+           pulse.Find(writableSize, "pa_stream_writable_size", whyNot) && pulse.Find(write, "pa_stream_write", whyNot) &&
+           pulse.Find(flush, "pa_stream_flush", whyNot) && pulse.Find(cork, "pa_stream_cork", whyNot) &&
+           pulse.Find(latency, "pa_stream_get_latency", whyNot) &&
+           pulse.Find(operationState, "pa_operation_get_state", whyNot) &&
+           pulse.Find(operationUnref, "pa_operation_unref", whyNot) && pulse.Find(strerror, "pa_strerror", whyNot);
   }
 };
 
-class PulseDevice : public AudioDevice {
+// One playback stream on the PulseAudio server (or PipeWire's), with its own connection and the
+// library's event thread. Every call waits (holding the event thread's lock only while it looks)
+// for as long as the server takes, as a device's calls do.
+//
+// A stream that is not wanted for a while rests, paused on the server (corked), rather than
+// being closed: the server then plays nothing for it, and a sound card behind it may sleep. A
+// stream connected afresh may not be heard for a long while on a server that plays ahead and
+// takes back (rewinds) what it played ahead: PulseAudio's null sink, when no stream has been
+// connected, plays two seconds of silence ahead, and takes back only as much as the newcomer's
+// latency (0.1 s), so the newcomer's first samples wait up to two seconds, and its writes block
+// meanwhile. A resting stream is still connected: its latency keeps the server from playing far
+// ahead, and it plays again at once.
+class PulseStream {
  public:
-  PulseDevice(const PulseApi& api, pa_simple* stream) : api_(api), stream_(stream) {}
-  ~PulseDevice() override { api_.simpleFree(stream_); }
+  explicit PulseStream(const PulseApi& api) : api_(api) {}
+  PulseStream(const PulseStream&) = delete;
+  PulseStream& operator=(const PulseStream&) = delete;
+  ~PulseStream() {
+    if (loop_ != nullptr) api_.loopStop(loop_);  // the event thread ends; nothing calls back any more
+    if (stream_ != nullptr) api_.streamUnref(stream_);
+    if (context_ != nullptr) {
+      api_.contextDisconnect(context_);
+      api_.contextUnref(context_);
+    }
+    if (loop_ != nullptr) api_.loopFree(loop_);
+  }
 
-  static std::unique_ptr<AudioDevice> Open(const PulseApi& api, std::string& whyNot) {
+  // Connects to the server and opens the stream; false (and `whyNot`) when either fails.
+  bool Connect(std::string& whyNot) {
+    loop_ = api_.loopNew();
+    if (loop_ == nullptr) return Failed("no event loop", whyNot);
+    context_ = api_.contextNew(api_.loopApi(loop_), "Tilemoor");
+    if (context_ == nullptr) return Failed("no connection", whyNot);
+    api_.onContextState(context_, &Wake<pa_context>, this);
+    const Locked locked(*this);
+    if (api_.contextConnect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 || api_.loopStart(loop_) < 0) {
+      return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
+    }
+    pa_context_state_t state;
+    while ((state = api_.contextState(context_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state)) api_.wait(loop_);
+    if (state != PA_CONTEXT_READY) return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
+
     const pa_sample_spec format{PA_SAMPLE_U8, static_cast<std::uint32_t>(kCueSampleRate), 1};
+    stream_ = api_.streamNew(context_, "Sound cues", &format, nullptr);
+    if (stream_ == nullptr) return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
+    api_.onStreamState(stream_, &Wake<pa_stream>, this);
+    api_.onWritable(stream_, &WakeWritable, this);
+    api_.onLatencyUpdate(stream_, &Wake<pa_stream>, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = kBufferSamples;
+    buffer.tlength = kBufferSamples;      // the whole latency, the server's share included
     buffer.prebuf = kBufferSamples / 25;  // start as soon as a cue's first samples are there
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
-    int error = 0;
-    pa_simple* stream = api.simpleNew(nullptr, "Tilemoor", PA_STREAM_PLAYBACK, nullptr, "Sound cues", &format,
-                                      nullptr, &buffer, &error);
-    if (stream == nullptr) {
-      whyNot = std::string("PulseAudio: ") + api.strerror(error);
-      return nullptr;
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
+                                                      PA_STREAM_AUTO_TIMING_UPDATE);
+    if (api_.connectPlayback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+      return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
     }
-    return std::make_unique<PulseDevice>(api, stream);
+    pa_stream_state_t streamState;
+    while ((streamState = api_.streamState(stream_)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(streamState) &&
+           Good()) {
+      api_.wait(loop_);
+    }
+    if (streamState != PA_STREAM_READY) return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
+    return true;
   }
 
-  bool Write(std::span<const std::uint8_t> samples) override {
-    int error = 0;
-    return api_.write(stream_, samples.data(), samples.size(), &error) == 0;
+  bool Write(std::span<const std::uint8_t> samples) {
+    const Locked locked(*this);
+    while (!samples.empty()) {
+      if (!Good()) return false;
+      const std::size_t room = api_.writableSize(stream_);
+      if (room == static_cast<std::size_t>(-1)) return false;
+      if (room == 0) {
+        api_.wait(loop_);  // until the server asks for more
+        continue;
+      }
+      const std::size_t taken = std::min(room, samples.size());
+      // After a flush the server goes on reading (silence) while the samples are on their way,
+      // so the first ones go where it reads next, not where the flush left off (a rewinding
+      // server would drop the ones it has read past).
+      const pa_seek_mode_t from = flushed_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+      if (api_.write(stream_, samples.data(), taken, nullptr, 0, from) < 0) return false;
+      flushed_ = false;
+      samples = samples.subspan(taken);
+    }
+    return true;
   }
-  bool Flush() override {
-    int error = 0;
-    return api_.flush(stream_, &error) == 0;
+
+  // Drops what the server holds; a resting stream plays again.
+  bool Flush() {
+    const Locked locked(*this);
+    if (!Good()) return false;
+    if (resting_) {
+      pa_operation* resume = api_.cork(stream_, 0, nullptr, nullptr);
+      if (resume == nullptr) return false;
+      api_.operationUnref(resume);  // in order with the flush; its answer is not needed
+      resting_ = false;
+    }
+    flushed_ = false;
+    pa_operation* flush = api_.flush(stream_, &Flushed, this);
+    if (flush == nullptr) return false;
+    while (api_.operationState(flush) == PA_OPERATION_RUNNING && Good()) api_.wait(loop_);
+    const bool done = api_.operationState(flush) == PA_OPERATION_DONE && flushed_;
+    api_.operationUnref(flush);
+    return done && Good();
   }
-  std::optional<nanoseconds> Pending() override {
-    int error = 0;
-    const pa_usec_t latency = api_.latency(stream_, &error);
-    if (latency == static_cast<pa_usec_t>(-1)) return std::nullopt;
-    return std::chrono::microseconds(latency);
+
+  std::optional<nanoseconds> Pending() {
+    const Locked locked(*this);
+    while (Good()) {
+      pa_usec_t latency = 0;
+      int negative = 0;
+      if (api_.latency(stream_, &latency, &negative) >= 0) {
+        return negative != 0 ? nanoseconds(0) : nanoseconds(std::chrono::microseconds(latency));
+      }
+      if (api_.contextErrno(context_) != PA_ERR_NODATA) return std::nullopt;
+      api_.wait(loop_);  // for the first timing update
+    }
+    return std::nullopt;
+  }
+
+  // Pauses the stream on the server, without waiting for it; false when the stream is gone.
+  bool Rest() {
+    const Locked locked(*this);
+    if (!Good()) return false;
+    if (!resting_) {
+      pa_operation* pause = api_.cork(stream_, 1, nullptr, nullptr);
+      if (pause == nullptr) return false;
+      api_.operationUnref(pause);
+      resting_ = true;
+    }
+    return true;
   }
 
  private:
+  // Holds the event thread's lock: callbacks run only while it is let go (in `wait`).
+  struct Locked {
+    explicit Locked(PulseStream& s) : stream(s) { stream.api_.lock(stream.loop_); }
+    ~Locked() { stream.api_.unlock(stream.loop_); }
+    PulseStream& stream;
+  };
+
+  bool Good() const {
+    return api_.contextState(context_) == PA_CONTEXT_READY &&
+           (stream_ == nullptr || PA_STREAM_IS_GOOD(api_.streamState(stream_)));
+  }
+  bool Failed(const std::string& reason, std::string& whyNot) {
+    whyNot = "PulseAudio: " + reason;
+    return false;
+  }
+
+  template <typename Object>
+  static void Wake(Object*, void* self) {
+    auto& me = *static_cast<PulseStream*>(self);
+    me.api_.signal(me.loop_, 0);
+  }
+  static void WakeWritable(pa_stream* stream, std::size_t, void* self) { Wake(stream, self); }
+  static void Flushed(pa_stream* stream, int success, void* self) {
+    static_cast<PulseStream*>(self)->flushed_ = success != 0;
+    Wake(stream, self);
+  }
+
   const PulseApi& api_;
-  pa_simple* stream_;
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  bool resting_ = false;
+  bool flushed_ = false;
+};
+
+// A stream lent out as a device; closing the device gives it back to rest (see PulseStream).
+class PulseDevice : public AudioDevice {
+ public:
+  PulseDevice(std::unique_ptr<PulseStream> stream, std::unique_ptr<PulseStream>& resting)
+      : stream_(std::move(stream)), resting_(resting) {}
+  ~PulseDevice() override {
+    if (stream_->Rest()) resting_ = std::move(stream_);
+  }
+
+  bool Write(std::span<const std::uint8_t> samples) override { return stream_->Write(samples); }
+  bool Flush() override { return stream_->Flush(); }
+  std::optional<nanoseconds> Pending() override { return stream_->Pending(); }
+
+ private:
+  std::unique_ptr<PulseStream> stream_;
+  std::unique_ptr<PulseStream>& resting_;
 };
 
 // ---- ALSA ---------------------------------------------------------------------------------
@@ -305,7 +500,13 @@ class SystemBackend : public AudioBackend {
   std::unique_ptr<AudioDevice> Open(std::string& whyNot) override {
     std::string pulseWhyNot;
     if (tryPulse_ && pulse_.Load(pulseWhyNot)) {
-      if (auto device = PulseDevice::Open(pulse_, pulseWhyNot)) return device;
+      // The stream that rested since the last device closed, if it is still connected; else a new one.
+      std::unique_ptr<PulseStream> stream = std::move(restingPulse_);
+      if (!stream || !stream->Rest()) {
+        stream = std::make_unique<PulseStream>(pulse_);
+        if (!stream->Connect(pulseWhyNot)) stream.reset();
+      }
+      if (stream) return std::make_unique<PulseDevice>(std::move(stream), restingPulse_);
     }
     std::string alsaWhyNot;
     if (tryAlsa_ && alsa_.Load(alsaWhyNot)) {
@@ -320,6 +521,7 @@ class SystemBackend : public AudioBackend {
   bool tryAlsa_;
   PulseApi pulse_;
   AlsaApi alsa_;
+  std::unique_ptr<PulseStream> restingPulse_;  // declared after pulse_, which it uses
 };
 
 class NoBackend : public AudioBackend {

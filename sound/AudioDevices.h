@@ -25,7 +25,9 @@ class AudioDevice {
   virtual std::optional<std::chrono::nanoseconds> Pending() = 0;
 };
 
-// Opens audio devices, again and again: after an idle while, or after the device was lost.
+// Opens audio devices, again and again: after an idle while, or after the device was lost. The
+// PulseAudio backend keeps its stream connected between devices, paused on the server, and a
+// new device resumes it (see PulseStream in AudioDevices.cpp).
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
