@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -170,7 +171,10 @@ class PulseStream {
     while ((state = api_.contextState(context_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state)) api_.wait(loop_);
     if (state != PA_CONTEXT_READY) return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
 
-    const pa_sample_spec format{PA_SAMPLE_U8, static_cast<std::uint32_t>(kCueSampleRate), 1};
+    // 16-bit samples, though the cues have 8: a server that fills a stream run dry with zero
+    // bytes (PipeWire's PulseAudio service does) then fills it with silence, not with the
+    // lowest level of 8-bit samples, which is heard as a click at both ends of every pause.
+    const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kCueSampleRate), 1};
     stream_ = api_.streamNew(context_, "Sound cues", &format, nullptr);
     if (stream_ == nullptr) return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
     api_.onStreamState(stream_, &Wake<pa_stream>, this);
@@ -178,8 +182,8 @@ class PulseStream {
     api_.onLatencyUpdate(stream_, &Wake<pa_stream>, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = kBufferSamples;      // the whole latency, the server's share included
-    buffer.prebuf = kBufferSamples / 25;  // start as soon as a cue's first samples are there
+    buffer.tlength = kBufferSamples * kBytesPerSample;  // the whole latency, the server's share included
+    buffer.prebuf = kBufferSamples / 25 * kBytesPerSample;  // start as soon as a cue's first samples are there
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
@@ -198,20 +202,22 @@ class PulseStream {
 
   bool Write(std::span<const std::uint8_t> samples) {
     const Locked locked(*this);
+    std::array<std::int16_t, kBufferSamples> wide;
     while (!samples.empty()) {
       if (!Good()) return false;
       const std::size_t room = api_.writableSize(stream_);
       if (room == static_cast<std::size_t>(-1)) return false;
-      if (room == 0) {
+      if (room < kBytesPerSample) {
         api_.wait(loop_);  // until the server asks for more
         continue;
       }
-      const std::size_t taken = std::min(room, samples.size());
+      const std::size_t taken = std::min({room / kBytesPerSample, samples.size(), wide.size()});
+      for (std::size_t i = 0; i < taken; ++i) wide[i] = static_cast<std::int16_t>((samples[i] - kSilence) * 256);
       // After a flush the server goes on reading (silence) while the samples are on their way,
       // so the first ones go where it reads next, not where the flush left off (a rewinding
       // server would drop the ones it has read past).
       const pa_seek_mode_t from = flushed_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
-      if (api_.write(stream_, samples.data(), taken, nullptr, 0, from) < 0) return false;
+      if (api_.write(stream_, wide.data(), taken * kBytesPerSample, nullptr, 0, from) < 0) return false;
       flushed_ = false;
       samples = samples.subspan(taken);
     }
@@ -291,6 +297,8 @@ class PulseStream {
     static_cast<PulseStream*>(self)->flushed_ = success != 0;
     Wake(stream, self);
   }
+
+  static constexpr std::size_t kBytesPerSample = sizeof(std::int16_t);
 
   const PulseApi& api_;
   pa_threaded_mainloop* loop_ = nullptr;

@@ -2,7 +2,15 @@
 """Finds the game's cues in a recording of the sound server's monitor (8000 Hz, unsigned 8-bit,
 mono: the cues' own format, so a cue that was heard whole is there byte for byte).
 
-Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--marker [--exit-within MS]] CUE...
+Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape] [--marker [--exit-within MS]] CUE...
+
+With --shape a cue is found by its shape rather than its bytes, for servers whose monitor is not
+byte-exact (PipeWire mixes in floating point at its own rate and resamples; PulseAudio's rewinding
+sink may lose a sample or two where a stream starts again): the recording is searched for the
+best match of the cue's envelope (its loudness every 2.5 ms), the match is refined sample by
+sample by correlation, and then every 10 ms of the cue that is not silent must be there, alike in
+shape (correlation at least MIN_WINDOW_CORRELATION) and loudness (within a factor of two). A gap,
+a cut-off or another cue in its place fails that.
 
 Each CUE (a file name in SOUNDS_DIR without ".wav", e.g. WINWAVE) must be found whole, after the
 one before it. With --marker the recording also holds, after the last cue, a burst of full-scale
@@ -16,12 +24,22 @@ With --wait the recording is read again until everything looked for is in it (th
 still be writing it), for at most SECONDS; only then is it judged.
 """
 import argparse
+import math
+import operator
 import struct
 import sys
 import time
 
 RATE = 8000
 MARKER_SAMPLES = 400  # as real_sound_server.sh plays it
+BLOCK = 20    # samples per envelope value: 2.5 ms
+WINDOW = 80   # samples per part checked for wholeness: 10 ms
+MIN_CORRELATION = 0.9         # of the whole cue with the recording
+MIN_WINDOW_CORRELATION = 0.6  # of each part that is not silent
+SILENT_SPREAD = 2.0           # a part whose samples spread less than this (of 128) is silent
+ALIGN_SAMPLES = 1600          # 200 ms
+CANDIDATES = 4               # places the envelope suggests, refined sample by sample
+MARKER_LEVEL = 0xF0           # the marker's samples, after resampling, are at least this loud
 
 
 def samples_of(path):
@@ -35,6 +53,131 @@ def samples_of(path):
             return data[at + 8:at + 8 + size]
         at += 8 + size + (size & 1)
     raise ValueError(f"{path}: no data chunk")
+
+
+def pearson(a, b):
+    """The correlation of two equally long sequences; 0 when either is flat."""
+    n = len(a)
+    ma, mb = sum(a) / n, sum(b) / n
+    da = [x - ma for x in a]
+    db = [y - mb for y in b]
+    saa = sum(map(operator.mul, da, da))
+    sbb = sum(map(operator.mul, db, db))
+    if saa <= 0 or sbb <= 0:
+        return 0.0
+    return sum(map(operator.mul, da, db)) / math.sqrt(saa * sbb)
+
+
+def spread(a):
+    """The standard deviation of a sequence."""
+    m = sum(a) / len(a)
+    return math.sqrt(sum((x - m) ** 2 for x in a) / len(a))
+
+
+def envelope(samples):
+    """Loudness every BLOCK samples: the mean distance from the block's own mean, so that a
+    constant level (a server filling a dry stream with a constant) counts as quiet."""
+    out = []
+    for at in range(0, len(samples) - BLOCK + 1, BLOCK):
+        block = samples[at:at + BLOCK]
+        m = sum(block) / BLOCK
+        out.append(sum(abs(x - m) for x in block) / BLOCK)
+    return out
+
+
+def find_by_shape(heard, heard_envelope, wanted, start):
+    """(sample where `wanted` begins in `heard` at or after `start`, its correlation), or None."""
+    cue_envelope = envelope(wanted)
+    n = len(cue_envelope)
+    first = (start + BLOCK - 1) // BLOCK
+    if n == 0 or first + n > len(heard_envelope):
+        return None
+    mean = sum(cue_envelope) / n
+    centred = [x - mean for x in cue_envelope]
+    # Normalised by the recording's own spread over each stretch, from running sums.
+    sums, squares = [0.0], [0.0]
+    for x in heard_envelope:
+        sums.append(sums[-1] + x)
+        squares.append(squares[-1] + x * x)
+    scores = []
+    for k in range(first, len(heard_envelope) - n + 1):
+        total = sums[k + n] - sums[k]
+        variance = squares[k + n] - squares[k] - total * total / n
+        if variance > 1e-9:
+            scores.append((sum(map(operator.mul, centred, heard_envelope[k:k + n])) / math.sqrt(variance), k))
+    # Cues that fade alike (a short one and the start of a longer one) have envelopes alike too:
+    # the few best places, apart from each other, are each refined sample by sample.
+    candidates = []
+    for _, k in sorted(scores, reverse=True):
+        if all(abs(k - other) > n // 2 for other in candidates):
+            candidates.append(k)
+        if len(candidates) == CANDIDATES:
+            break
+    # The envelope may be off by a few blocks where a cue's first samples are missing or faint;
+    # its opening (at most ALIGN_SAMPLES) places it, and the whole cue is judged there.
+    opening = wanted[:ALIGN_SAMPLES]
+    best_corr, best_sample = -2.0, None
+    for k in candidates:
+        for at in range(max(start, (k - 4) * BLOCK), min(len(heard) - len(wanted), (k + 4) * BLOCK) + 1):
+            corr = pearson(opening, heard[at:at + len(opening)])
+            if corr > best_corr:
+                best_corr, best_sample = corr, at
+    if best_sample is None:
+        return None
+    return best_sample, pearson(wanted, heard[best_sample:best_sample + len(wanted)])
+
+
+def whole_in_shape(heard, wanted, at):
+    """Why the cue found at `at` is not there whole, or None when it is."""
+    for part in range(0, len(wanted) - WINDOW + 1, WINDOW):
+        cue_part = wanted[part:part + WINDOW]
+        cue_spread = spread(cue_part)
+        if cue_spread < SILENT_SPREAD:
+            continue
+        heard_part = heard[at + part:at + part + WINDOW]
+        corr, heard_spread = pearson(cue_part, heard_part), spread(heard_part)
+        if corr < MIN_WINDOW_CORRELATION or not 0.5 <= heard_spread / cue_spread <= 2.0:
+            return (f"at {part / RATE * 1000:.0f} ms into it the recording differs "
+                    f"(correlation {corr:.2f}, loudness {heard_spread / cue_spread:.2f} of the cue's)")
+    return None
+
+
+def examine_shapes(heard, cues, sounds, marker, exit_within):
+    """examine() for a recording that holds the cues' shape, not their bytes."""
+    heard = list(heard)
+    heard_envelope = envelope(heard)
+    lines = []
+    at = 0
+    found_all = passed = True
+    for name in cues:
+        wanted = list(samples_of(f"{sounds}/{name}.wav"))
+        match = find_by_shape(heard, heard_envelope, wanted, at)
+        if match is None or match[1] < MIN_CORRELATION:
+            detail = "" if match is None else f" (best match {match[0] / RATE:.3f} s, correlation {match[1]:.2f})"
+            lines.append(f"FAIL: {name} ({len(wanted)} samples) is not in the recording after {at / RATE:.3f} s{detail}")
+            found_all = passed = False
+            break
+        found, corr = match
+        why_not = whole_in_shape(heard, wanted, found)
+        if why_not is not None:
+            lines.append(f"FAIL: {name} at {found / RATE:.3f} s is not whole: {why_not}")
+            found_all = passed = False
+            break
+        lines.append(f"{name}: {found / RATE:.3f} s to {(found + len(wanted)) / RATE:.3f} s, whole in shape "
+                     f"(correlation {corr:.3f})")
+        at = found + len(wanted)
+    if marker and found_all:
+        burst = next((i for i in range(at, len(heard)) if heard[i] >= MARKER_LEVEL), -1)
+        if burst < 0 or sum(1 for v in heard[burst:] if v >= MARKER_LEVEL) < MARKER_SAMPLES * 3 // 4:
+            lines.append("FAIL: no marker after the last cue")
+            found_all = passed = False
+        else:
+            exit_after_ms = (burst - at) * 1000 / RATE
+            lines.append(f"exit_after_ms {exit_after_ms:.0f}")
+            if exit_within is not None and exit_after_ms > exit_within:
+                lines.append(f"FAIL: the game exited more than {exit_within:.0f} ms after its last cue was heard")
+                passed = False
+    return lines, found_all, passed
 
 
 def examine(heard, cues, sounds, marker, exit_within):
@@ -76,15 +219,17 @@ def main(argv):
     parser.add_argument("--wait", type=float, default=0)
     parser.add_argument("--marker", action="store_true")
     parser.add_argument("--exit-within", type=float)
+    parser.add_argument("--shape", action="store_true")
     args = parser.parse_args(argv)
+    judge = examine_shapes if args.shape else examine
     deadline = time.monotonic() + args.wait
     while True:
         with open(args.recording, "rb") as recording:
             heard = recording.read()
-        lines, found_all, passed = examine(heard, args.cues, args.sounds, args.marker, args.exit_within)
+        lines, found_all, passed = judge(heard, args.cues, args.sounds, args.marker, args.exit_within)
         if found_all or time.monotonic() >= deadline:
             break
-        time.sleep(0.05)
+        time.sleep(0.5 if args.shape else 0.05)
     print("\n".join(lines))
     return 0 if passed else 1
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end against a real sound server: the game binary under a private Xvfb with a private
-# PulseAudio daemon (pulse.sh), no audio output forced, what the server plays recorded from its
-# null sink's monitor.
+# sound server (pulse.sh; TILEMOOR_TEST_SERVER chooses PulseAudio with or without rewinds, or
+# PipeWire), no audio output forced, what the server plays recorded from its null sink's monitor.
+# Only PulseAudio's sink without rewinds plays the cues byte for byte; on the others they are
+# found by their shape (check_cues.py --shape).
 #
 #   real_sound_server.sh GAME_BINARY SOUNDS_DIR OUTPUT_DIR CASE
 #
@@ -48,9 +50,11 @@ start_recording() {
   wait_for recording "$out/$1" || fail "the recording did not start"
 }
 recording() { stream_of "$keeper_pid" sink-inputs && stream_of "$recorder_pid" source-outputs && [[ -s $1 ]]; }
+shape=()
+[[ ${TILEMOOR_TEST_SERVER:-pulse-norewinds} == pulse-norewinds ]] || shape=(--shape)
 # heard CUE...: waits until the recording holds each CUE whole, in that order.
 heard() {
-  python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "$out/monitor.raw" "$sounds" "$@" >> "$out/heard.txt" ||
+  python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" "$@" >> "$out/heard.txt" ||
     fail "not heard whole, in order: $*"
 }
 stop_recording() {
@@ -107,16 +111,17 @@ quiet_stderr() {
     fail "unexpected output on stderr"
 }
 # A burst of full-scale samples, played the moment the game has exited through a stream that is
-# already connected (start_marker), so that it is heard with little delay of its own.
+# already connected (start_marker), so that it is heard with little delay of its own. 16-bit, so
+# that a server filling the waiting stream with zero bytes fills it with silence.
 start_marker() {
   mkfifo "$out/marker.fifo"
-  pacat --raw --format=u8 --rate=8000 --channels=1 --latency-msec=10 < "$out/marker.fifo" &
+  pacat --raw --format=s16le --rate=8000 --channels=1 --latency-msec=10 < "$out/marker.fifo" &
   marker_pid=$!
   exec 7> "$out/marker.fifo"
   wait_for stream_of "$marker_pid" sink-inputs || fail "the marker's stream did not connect"
 }
 marker() {
-  head -c 400 /dev/zero | tr '\0' '\377' >&7
+  printf '\377\177%.0s' {1..400} >&7
   exec 7>&-
   wait "$marker_pid"
 }
@@ -144,7 +149,7 @@ case $case in
     game_pid=
     [[ $status == 0 ]] || fail "the game exited with status $status"
     [[ ! -s $out/stderr.txt ]] || fail "the game wrote to stderr"
-    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "$out/monitor.raw" "$sounds" WINWAVE M2WAVE BLACKWAVE M0WAVE \
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" WINWAVE M2WAVE BLACKWAVE M0WAVE \
       --marker --exit-within "${EXIT_WITHIN_MS:-1500}" ||
       fail "the cues were not heard as played"
     stop_recording
@@ -186,7 +191,7 @@ case $case in
     move_a_tile
     heard BLACKWAVE  # before "End" would cut it off
     press_end
-    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "$out/monitor.raw" "$sounds" BLACKWAVE M0WAVE ||
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" BLACKWAVE M0WAVE ||
       fail "no sound after the restart"
     stop_recording
     quiet_stderr
