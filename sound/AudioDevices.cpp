@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <pulse/error.h>
 #include <pulse/context.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <unistd.h>
@@ -97,6 +98,8 @@ struct PulseApi {
   decltype(&pa_operation_get_state) operationState = nullptr;
   decltype(&pa_operation_unref) operationUnref = nullptr;
   decltype(&pa_strerror) strerror = nullptr;
+  decltype(&pa_context_rttime_new) timerNew = nullptr;
+  decltype(&pa_rtclock_now) clockNow = nullptr;
 
   bool Load(std::string& whyNot) {
     static Library pulse;
@@ -125,7 +128,8 @@ struct PulseApi {
            pulse.Find(flush, "pa_stream_flush", whyNot) && pulse.Find(cork, "pa_stream_cork", whyNot) &&
            pulse.Find(latency, "pa_stream_get_latency", whyNot) &&
            pulse.Find(operationState, "pa_operation_get_state", whyNot) &&
-           pulse.Find(operationUnref, "pa_operation_unref", whyNot) && pulse.Find(strerror, "pa_strerror", whyNot);
+           pulse.Find(operationUnref, "pa_operation_unref", whyNot) && pulse.Find(strerror, "pa_strerror", whyNot) &&
+           pulse.Find(timerNew, "pa_context_rttime_new", whyNot) && pulse.Find(clockNow, "pa_rtclock_now", whyNot);
   }
 };
 
@@ -133,16 +137,17 @@ struct PulseApi {
 // library's event thread. Every call waits (holding the event thread's lock only while it looks)
 // for as long as the server takes, as a device's calls do.
 //
-// A stream that is not wanted for a while rests, paused on the server (corked), rather than
-// being closed: the server then plays nothing for it, and a sound card behind it may sleep. A
-// stream connected afresh may not be heard for a long while on a server that plays ahead and
-// takes back (rewinds) what it played ahead: PulseAudio's null sink, when no stream has been
-// connected, plays two seconds of silence ahead, and takes back only as much as the newcomer's
-// latency (0.1 s), so the newcomer's first samples wait up to two seconds, and its writes block
-// meanwhile. A resting stream is still connected: its latency keeps the server from playing far
-// ahead, and it plays again at once.
+// A stream that is not wanted rests: connected, playing nothing, and after kPauseAfter of rest
+// paused on the server (corked), so that a sound card behind it may sleep. Closing and connecting
+// afresh would be no good on a server that plays ahead and takes back (rewinds) what it played
+// ahead: PulseAudio's null sink, with no stream playing, plays two seconds of silence ahead, and
+// takes back only as much as a newcomer's latency (0.1 s), so the newcomer's first samples wait up
+// to two seconds (its writes block meanwhile) - and a corked stream counts as none. A resting,
+// uncorked stream keeps the server's latency low, and plays again at once.
 class PulseStream {
  public:
+  static constexpr std::chrono::seconds kPauseAfter{30};
+
   explicit PulseStream(const PulseApi& api) : api_(api) {}
   PulseStream(const PulseStream&) = delete;
   PulseStream& operator=(const PulseStream&) = delete;
@@ -228,11 +233,12 @@ class PulseStream {
   bool Flush() {
     const Locked locked(*this);
     if (!Good()) return false;
-    if (resting_) {
+    resting_ = false;
+    if (corked_) {
       pa_operation* resume = api_.cork(stream_, 0, nullptr, nullptr);
       if (resume == nullptr) return false;
       api_.operationUnref(resume);  // in order with the flush; its answer is not needed
-      resting_ = false;
+      corked_ = false;
     }
     flushed_ = false;
     pa_operation* flush = api_.flush(stream_, &Flushed, this);
@@ -257,15 +263,16 @@ class PulseStream {
     return std::nullopt;
   }
 
-  // Pauses the stream on the server, without waiting for it; false when the stream is gone.
+  // Lets the stream rest (it is paused kPauseAfter later unless used again), without waiting for
+  // the server; false when the stream is gone.
   bool Rest() {
     const Locked locked(*this);
     if (!Good()) return false;
     if (!resting_) {
-      pa_operation* pause = api_.cork(stream_, 1, nullptr, nullptr);
-      if (pause == nullptr) return false;
-      api_.operationUnref(pause);
       resting_ = true;
+      const pa_usec_t due = api_.clockNow() + std::chrono::microseconds(kPauseAfter).count();
+      if (pauseTimer_ != nullptr) api_.loopApi(loop_)->time_free(pauseTimer_);
+      pauseTimer_ = api_.timerNew(context_, due, &PauseIfResting, this);
     }
     return true;
   }
@@ -293,6 +300,17 @@ class PulseStream {
     me.api_.signal(me.loop_, 0);
   }
   static void WakeWritable(pa_stream* stream, std::size_t, void* self) { Wake(stream, self); }
+  // On the event thread, kPauseAfter into a rest.
+  static void PauseIfResting(pa_mainloop_api* loopApi, pa_time_event* timer, const struct timeval*, void* self) {
+    auto& me = *static_cast<PulseStream*>(self);
+    loopApi->time_free(timer);
+    me.pauseTimer_ = nullptr;
+    if (!me.resting_ || me.corked_ || !me.Good()) return;
+    if (pa_operation* pause = me.api_.cork(me.stream_, 1, nullptr, nullptr)) {
+      me.api_.operationUnref(pause);
+      me.corked_ = true;
+    }
+  }
   static void Flushed(pa_stream* stream, int success, void* self) {
     static_cast<PulseStream*>(self)->flushed_ = success != 0;
     Wake(stream, self);
@@ -305,6 +323,8 @@ class PulseStream {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   bool resting_ = false;
+  bool corked_ = false;
+  pa_time_event* pauseTimer_ = nullptr;  // while resting, until the stream is paused
   bool flushed_ = false;
 };
 

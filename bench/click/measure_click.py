@@ -2,13 +2,14 @@
 """Click-to-screen time of a move: from a synthetic click on a movable tile to the moment that
 tile's pixels change on the X server's screen.
 
-Usage: measure_click.py GAME [--moves N] [--after-quiet N] [--quiet SECONDS] [--pace SECONDS]
+Usage: measure_click.py GAME [--server NAME] [--moves N] [--after-quiet N] [--quiet SECONDS] [--pace SECONDS]
 
 The game runs on a private Xvfb whose screen is a file (-fbdir, XWD format), mapped here and
 polled in a tight loop; clicks go in through the XTest extension (libXtst, through ctypes), so
-no helper process starts between the click and the clock. Sound goes to a private PulseAudio
-daemon with a null sink (tests/e2e/pulse.sh; the script runs itself under it), with no audio
-output forced, as on a desktop.
+no helper process starts between the click and the clock. Sound goes to a private sound server
+with a null sink (tests/e2e/pulse.sh; the script runs itself under it), with no audio output
+forced, as on a desktop: --server chooses it (pulse-norewinds, pulse, pipewire; all three, one
+after the other, unless told).
 
 After "Start" it plays a tile next to the blank back and forth:
   - steady play: N moves, one every --pace seconds (0.25 unless told);
@@ -35,6 +36,7 @@ from private_xvfb import start_xvfb  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 PULSE_SH = os.path.join(HERE, "..", "..", "tests", "e2e", "pulse.sh")
 FRAME_MS = 1000.0 / 60.0
+SERVERS = ["pulse-norewinds", "pulse", "pipewire"]
 BOARD_GREY = (0x55, 0x55, 0x55)
 START_BUTTON = (38, 408)  # in the window: "Start"
 CELL_PITCH = 100
@@ -222,10 +224,20 @@ def main():
     parser.add_argument("--after-quiet", type=int, default=8)
     parser.add_argument("--quiet", type=float, default=3.5)
     parser.add_argument("--pace", type=float, default=0.25)
+    parser.add_argument("--server", choices=SERVERS)
     args = parser.parse_args()
     if not os.environ.get("PULSE_SERVER"):
-        # Run again with a private PulseAudio daemon, stopped afterwards whatever happens.
-        os.execvp("bash", ["bash", PULSE_SH, sys.executable, os.path.abspath(__file__), *sys.argv[1:]])
+        # Run again with a private sound server of each kind asked for, stopped afterwards
+        # whatever happens.
+        status = 0
+        for server in [args.server] if args.server else SERVERS:
+            print(f"--- {server}", flush=True)
+            argv = [a for a in sys.argv[1:]]
+            if not args.server:
+                argv += ["--server", server]
+            status |= subprocess.run(["bash", PULSE_SH, sys.executable, os.path.abspath(__file__), *argv],
+                                     env={**os.environ, "TILEMOOR_TEST_SERVER": server}).returncode
+        return status
 
     results = measure(args)
     for name, times in results.items():
