@@ -5,7 +5,6 @@
 
 #include "AudioDevices.h"
 
-#include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pulse/error.h>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlsaDevice.h"
 #include "CueOutput.h"
 
 namespace tilemoor {
@@ -127,87 +127,111 @@ class PulseDevice : public AudioDevice {
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-struct AlsaApi {
-  decltype(&snd_pcm_open) open = nullptr;
-  decltype(&snd_pcm_set_params) setParams = nullptr;
-  decltype(&snd_pcm_writei) writei = nullptr;
-  decltype(&snd_pcm_recover) recover = nullptr;
-  decltype(&snd_pcm_drop) drop = nullptr;
-  decltype(&snd_pcm_prepare) prepare = nullptr;
-  decltype(&snd_pcm_start) start = nullptr;
-  decltype(&snd_pcm_state) state = nullptr;
-  decltype(&snd_pcm_delay) delay = nullptr;
-  decltype(&snd_pcm_close) close = nullptr;
-  decltype(&snd_strerror) strerror = nullptr;
+// Whether the device defined by `pcm` is PulseAudio's plugin or lies over one (its slave,
+// named or defined in place), at most `depth` plugins down.
+bool GoesThroughPulseAudio(const AlsaApi& api, snd_config_t* top, snd_config_t* pcm, int depth);
 
-  bool Load(std::string& whyNot) {
-    static Library alsa;
-    decltype(&snd_lib_error_set_handler) setErrorHandler = nullptr;
-    const bool loaded =
-        alsa.Load("libasound.so.2", whyNot) && alsa.Find(open, "snd_pcm_open", whyNot) &&
-        alsa.Find(setParams, "snd_pcm_set_params", whyNot) && alsa.Find(writei, "snd_pcm_writei", whyNot) &&
-        alsa.Find(recover, "snd_pcm_recover", whyNot) && alsa.Find(drop, "snd_pcm_drop", whyNot) &&
-        alsa.Find(prepare, "snd_pcm_prepare", whyNot) && alsa.Find(start, "snd_pcm_start", whyNot) &&
-        alsa.Find(state, "snd_pcm_state", whyNot) && alsa.Find(delay, "snd_pcm_delay", whyNot) &&
-        alsa.Find(close, "snd_pcm_close", whyNot) && alsa.Find(strerror, "snd_strerror", whyNot) &&
-        alsa.Find(setErrorHandler, "snd_lib_error_set_handler", whyNot);
-    // Without a sound card ALSA writes a screenful of its own errors to stderr; we say it in one line.
-    if (loaded) setErrorHandler(&IgnoreAlsaError);
-    return loaded;
-  }
-};
+bool NamedDeviceGoesThroughPulseAudio(const AlsaApi& api, snd_config_t* top, const char* name, int depth) {
+  snd_config_t* definition = nullptr;
+  if (api.configSearchDefinition(top, "pcm", name, &definition) < 0) return false;
+  const bool pulse = GoesThroughPulseAudio(api, top, definition, depth);
+  api.configDelete(definition);  // an expanded copy
+  return pulse;
+}
 
-class AlsaDevice : public AudioDevice {
- public:
-  AlsaDevice(const AlsaApi& api, snd_pcm_t* pcm) : api_(api), pcm_(pcm) {}
-  ~AlsaDevice() override { api_.close(pcm_); }
-
-  static std::unique_ptr<AudioDevice> Open(const AlsaApi& api, std::string& whyNot) {
-    snd_pcm_t* pcm = nullptr;
-    int error = api.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
-    if (error == 0) {
-      error = api.setParams(pcm, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kCueSampleRate, 1,
-                            kBufferMicroseconds);
-      if (error != 0) api.close(pcm);
-    }
-    if (error != 0) {
-      whyNot = std::string("ALSA: ") + api.strerror(error);
-      return nullptr;
-    }
-    return std::make_unique<AlsaDevice>(api, pcm);
-  }
-
-  bool Write(std::span<const std::uint8_t> samples) override {
-    while (!samples.empty()) {
-      snd_pcm_sframes_t written = api_.writei(pcm_, samples.data(), samples.size());
-      if (written < 0) written = api_.recover(pcm_, static_cast<int>(written), 1);  // after an underrun
-      if (written < 0) return false;
-      samples = samples.subspan(static_cast<std::size_t>(written));
-    }
+bool GoesThroughPulseAudio(const AlsaApi& api, snd_config_t* top, snd_config_t* pcm, int depth) {
+  if (depth <= 0) return false;
+  snd_config_t* node = nullptr;
+  const char* text = nullptr;
+  if (api.configSearch(pcm, "type", &node) == 0 && api.configGetString(node, &text) == 0 &&
+      std::string_view(text) == "pulse")
     return true;
-  }
-  bool Flush() override { return api_.drop(pcm_) == 0 && api_.prepare(pcm_) == 0; }
-  std::optional<nanoseconds> Pending() override {
-    switch (api_.state(pcm_)) {
-      case SND_PCM_STATE_PREPARED:  // holds a cue too short to reach the start threshold
-        if (api_.start(pcm_) != 0) return nanoseconds(0);
-        [[fallthrough]];
-      case SND_PCM_STATE_RUNNING: {
-        snd_pcm_sframes_t frames = 0;
-        if (api_.delay(pcm_, &frames) != 0) return nanoseconds(0);
-        return SamplesToTime(std::max<snd_pcm_sframes_t>(frames, 0));
-      }
-      case SND_PCM_STATE_XRUN:  // ran dry: everything has been played
-        return nanoseconds(0);
-      default:
-        return std::nullopt;
-    }
-  }
+  if (api.configSearch(pcm, "slave.pcm", &node) != 0) return false;
+  if (api.configGetType(node) == SND_CONFIG_TYPE_COMPOUND) return GoesThroughPulseAudio(api, top, node, depth - 1);
+  return api.configGetString(node, &text) == 0 && NamedDeviceGoesThroughPulseAudio(api, top, text, depth - 1);
+}
 
- private:
-  const AlsaApi& api_;
-  snd_pcm_t* pcm_;
-};
+}  // namespace
+
+bool AlsaApi::Load(std::string& whyNot) {
+  static Library alsa;
+  decltype(&snd_lib_error_set_handler) setErrorHandler = nullptr;
+  const bool loaded =
+      alsa.Load("libasound.so.2", whyNot) && alsa.Find(open, "snd_pcm_open", whyNot) &&
+      alsa.Find(setParams, "snd_pcm_set_params", whyNot) && alsa.Find(writei, "snd_pcm_writei", whyNot) &&
+      alsa.Find(recover, "snd_pcm_recover", whyNot) && alsa.Find(drop, "snd_pcm_drop", whyNot) &&
+      alsa.Find(prepare, "snd_pcm_prepare", whyNot) && alsa.Find(start, "snd_pcm_start", whyNot) &&
+      alsa.Find(state, "snd_pcm_state", whyNot) && alsa.Find(delay, "snd_pcm_delay", whyNot) &&
+      alsa.Find(close, "snd_pcm_close", whyNot) && alsa.Find(strerror, "snd_strerror", whyNot) &&
+      alsa.Find(configUpdateRef, "snd_config_update_ref", whyNot) &&
+      alsa.Find(configUnref, "snd_config_unref", whyNot) && alsa.Find(configSearch, "snd_config_search", whyNot) &&
+      alsa.Find(configSearchDefinition, "snd_config_search_definition", whyNot) &&
+      alsa.Find(configGetType, "snd_config_get_type", whyNot) &&
+      alsa.Find(configGetString, "snd_config_get_string", whyNot) &&
+      alsa.Find(configDelete, "snd_config_delete", whyNot) &&
+      alsa.Find(setErrorHandler, "snd_lib_error_set_handler", whyNot);
+  // Without a sound card ALSA writes a screenful of its own errors to stderr; we say it in one line.
+  if (loaded) setErrorHandler(&IgnoreAlsaError);
+  return loaded;
+}
+
+AlsaDevice::~AlsaDevice() { api_.close(pcm_); }
+
+std::unique_ptr<AudioDevice> AlsaDevice::Open(const AlsaApi& api, std::string& whyNot) {
+  snd_pcm_t* pcm = nullptr;
+  int error = api.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+  if (error == 0) {
+    error = api.setParams(pcm, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kCueSampleRate, 1,
+                          kBufferMicroseconds);
+    if (error != 0) api.close(pcm);
+  }
+  if (error != 0) {
+    whyNot = std::string("ALSA: ") + api.strerror(error);
+    return nullptr;
+  }
+  return std::make_unique<AlsaDevice>(api, pcm);
+}
+
+bool AlsaDevice::Write(std::span<const std::uint8_t> samples) {
+  while (!samples.empty()) {
+    snd_pcm_sframes_t written = api_.writei(pcm_, samples.data(), samples.size());
+    if (written < 0) written = api_.recover(pcm_, static_cast<int>(written), 1);  // after an underrun
+    if (written < 0) return false;
+    samples = samples.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool AlsaDevice::Flush() { return api_.drop(pcm_) == 0 && api_.prepare(pcm_) == 0; }
+
+std::optional<nanoseconds> AlsaDevice::Pending() {
+  switch (api_.state(pcm_)) {
+    case SND_PCM_STATE_PREPARED:  // holds a cue too short to reach the start threshold
+      if (api_.start(pcm_) != 0 || api_.state(pcm_) != SND_PCM_STATE_RUNNING) return std::nullopt;
+      [[fallthrough]];
+    case SND_PCM_STATE_RUNNING: {
+      snd_pcm_sframes_t frames = 0;
+      const int error = api_.delay(pcm_, &frames);
+      if (error == -EPIPE) return nanoseconds(0);  // ran dry just now
+      if (error != 0) return std::nullopt;
+      return SamplesToTime(std::max<snd_pcm_sframes_t>(frames, 0));
+    }
+    case SND_PCM_STATE_XRUN:  // ran dry: everything has been played
+      return nanoseconds(0);
+    default:
+      return std::nullopt;
+  }
+}
+
+bool AlsaDefaultIsPulseAudio(const AlsaApi& api) {
+  snd_config_t* top = nullptr;
+  if (api.configUpdateRef(&top) < 0) return false;
+  const bool pulse = NamedDeviceGoesThroughPulseAudio(api, top, "default", 8);
+  api.configUnref(top);
+  return pulse;
+}
+
+namespace {
 
 // ---- A device clocked by the steady clock -------------------------------------------------
 
@@ -309,7 +333,13 @@ class SystemBackend : public AudioBackend {
     }
     std::string alsaWhyNot;
     if (tryAlsa_ && alsa_.Load(alsaWhyNot)) {
-      if (auto device = AlsaDevice::Open(alsa_, alsaWhyNot)) return device;
+      // Through PulseAudio's own plugin ALSA would reach the server that has just failed, and
+      // wait on it as long again.
+      if (tryPulse_ && AlsaDefaultIsPulseAudio(alsa_)) {
+        alsaWhyNot = "ALSA: the default device is PulseAudio's, not tried again";
+      } else if (auto device = AlsaDevice::Open(alsa_, alsaWhyNot)) {
+        return device;
+      }
     }
     whyNot = pulseWhyNot.empty() ? alsaWhyNot : alsaWhyNot.empty() ? pulseWhyNot : pulseWhyNot + "; " + alsaWhyNot;
     return nullptr;
