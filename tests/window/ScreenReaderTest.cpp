@@ -55,6 +55,9 @@ TEST_F(ScreenReader, WindowIsAFrameWithBoardTable) {
   EXPECT_EQ(children[QAccessible::PushButton], (QStringList{"Start", "End"}));
   EXPECT_EQ(children[QAccessible::StaticText], QStringList{QStringLiteral("Tilemoor Ver ") + kVersionText});
   EXPECT_EQ(children[QAccessible::Table], QStringList{"Board"});
+  // The state for a screen reader's status command, which draws nothing, and the news line.
+  EXPECT_EQ(children[QAccessible::StatusBar], QStringList{"Not started"});
+  EXPECT_EQ(children[QAccessible::Notification], QStringList{""});
 
   QAccessibleInterface* board = Board();
   EXPECT_EQ(board->parent(), window);
