@@ -1,5 +1,6 @@
 #include "Image.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -161,6 +162,10 @@ void TImage::SetEnabled(bool enabled) {
   enabled_ = enabled;
   pressed_ = false;
   ShowCursorForState();
+  QAccessible::State changed;
+  changed.disabled = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
 }
 
 void TImage::ShowCursorForState() {

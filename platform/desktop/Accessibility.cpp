@@ -209,6 +209,13 @@ class AccessibleGridTable : public QAccessibleWidget, public QAccessibleTableInt
     return QAccessibleWidget::text(t);
   }
 
+  // A disabled picture takes no presses, though it keeps the keyboard focus.
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.disabled = !static_cast<const TImage*>(widget())->Enabled();
+    return s;
+  }
+
   // The cells' bounding box: what of the picture shows the grid.
   QRect rect() const override {
     const AccessibleGrid* grid = Grid();

@@ -114,11 +114,13 @@ TEST_F(ScreenReader, CellsFollowTheGame) {
   EXPECT_EQ(NameOf(4, 4), "*, row 4, column 4");
   EXPECT_EQ(Description(), "Completed. Time: 0:01:23");
   EXPECT_TRUE(Cell(1, 1)->state().disabled);
+  EXPECT_TRUE(Board()->state().disabled);
 
   // A new game drops the marker and the time.
   form->Button1->click();
   ExpectCellsNameTheBoard();
   EXPECT_FALSE(Cell(1, 1)->state().disabled);
+  EXPECT_FALSE(Board()->state().disabled);
   EXPECT_TRUE(Description().startsWith("Playing"));
 }
 
