@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -80,12 +82,90 @@ struct PulseApi {
   }
 };
 
+// How long the sound thread waits for the PulseAudio server to take a new stream. A server that
+// takes the connection but never answers - a stopped daemon - would hold it for libpulse's own
+// 30 s, and the game could not say for that long that it has no sound. A server on the machine
+// answers within milliseconds, one still starting within a second or so.
+constexpr std::chrono::seconds kConnectPatience{3};
+
+// Connects to the server through the simple API on a thread of its own, which the sound thread
+// waits for at most kConnectPatience. Past that the attempt goes on by itself, and the stream it
+// makes, should the server answer after all, is the next connection's: sound comes back with the
+// server. A stream nobody will take any more is freed by the attempt.
+class PulseConnection {
+ public:
+  PulseConnection() = default;
+  PulseConnection(const PulseConnection&) = delete;
+  PulseConnection& operator=(const PulseConnection&) = delete;
+  ~PulseConnection() {
+    if (!attempt_) return;
+    std::lock_guard lock(attempt_->mutex);
+    if (!attempt_->done) {
+      attempt_->abandoned = true;
+    } else if (attempt_->stream != nullptr) {
+      attempt_->simpleFree(attempt_->stream);
+    }
+  }
+
+  // Runs `connect` (the simple API's pa_simple_new, given where to put its error) on the
+  // attempt's thread, or takes up the attempt still under way. False when it has not finished
+  // within kConnectPatience; otherwise `stream` is what it made (null, with `error`, when it
+  // failed).
+  template <typename Call>
+  bool Connect(Call connect, decltype(&pa_simple_free) simpleFree, pa_simple*& stream, int& error) {
+    if (!attempt_) {
+      auto attempt = std::make_shared<Attempt>();
+      attempt->simpleFree = simpleFree;
+      try {
+        std::thread([attempt, connect] { attempt->Run(connect); }).detach();
+      } catch (const std::system_error&) {
+        attempt->Run(connect);  // no thread to be had: wait here, as long as libpulse takes
+      }
+      attempt_ = std::move(attempt);
+    }
+    std::unique_lock lock(attempt_->mutex);
+    if (!attempt_->finished.wait_for(lock, kConnectPatience, [this] { return attempt_->done; })) return false;
+    stream = attempt_->stream;
+    error = attempt_->error;
+    lock.unlock();
+    attempt_.reset();
+    return true;
+  }
+
+ private:
+  struct Attempt {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;  // nobody takes the stream: the attempt frees it
+    pa_simple* stream = nullptr;
+    int error = 0;
+    decltype(&pa_simple_free) simpleFree = nullptr;
+
+    template <typename Call>
+    void Run(const Call& connect) {
+      int madeError = 0;
+      pa_simple* made = connect(&madeError);
+      std::lock_guard lock(mutex);
+      done = true;
+      if (abandoned) {
+        if (made != nullptr) simpleFree(made);
+        return;
+      }
+      stream = made;
+      error = madeError;
+      finished.notify_all();
+    }
+  };
+  std::shared_ptr<Attempt> attempt_;
+};
+
 class PulseDevice : public AudioDevice {
  public:
   PulseDevice(const PulseApi& api, pa_simple* stream) : api_(api), stream_(stream) {}
   ~PulseDevice() override { api_.simpleFree(stream_); }
 
-  static std::unique_ptr<AudioDevice> Open(const PulseApi& api, std::string& whyNot) {
+  static std::unique_ptr<AudioDevice> Open(const PulseApi& api, PulseConnection& connecting, std::string& whyNot) {
     const pa_sample_spec format{PA_SAMPLE_U8, static_cast<std::uint32_t>(kCueSampleRate), 1};
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
@@ -93,9 +173,16 @@ class PulseDevice : public AudioDevice {
     buffer.prebuf = kBufferSamples / 25;  // start as soon as a cue's first samples are there
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
+    const auto connect = [simpleNew = api.simpleNew, format, buffer](int* error) {
+      return simpleNew(nullptr, "Tilemoor", PA_STREAM_PLAYBACK, nullptr, "Sound cues", &format, nullptr, &buffer,
+                       error);
+    };
     int error = 0;
-    pa_simple* stream = api.simpleNew(nullptr, "Tilemoor", PA_STREAM_PLAYBACK, nullptr, "Sound cues", &format,
-                                      nullptr, &buffer, &error);
+    pa_simple* stream = nullptr;
+    if (!connecting.Connect(connect, api.simpleFree, stream, error)) {
+      whyNot = "PulseAudio: the server has not answered for " + std::to_string(kConnectPatience.count()) + " s";
+      return nullptr;
+    }
     if (stream == nullptr) {
       whyNot = std::string("PulseAudio: ") + api.strerror(error);
       return nullptr;
@@ -329,7 +416,7 @@ class SystemBackend : public AudioBackend {
   std::unique_ptr<AudioDevice> Open(std::string& whyNot) override {
     std::string pulseWhyNot;
     if (tryPulse_ && pulse_.Load(pulseWhyNot)) {
-      if (auto device = PulseDevice::Open(pulse_, pulseWhyNot)) return device;
+      if (auto device = PulseDevice::Open(pulse_, pulseConnection_, pulseWhyNot)) return device;
     }
     std::string alsaWhyNot;
     if (tryAlsa_ && alsa_.Load(alsaWhyNot)) {
@@ -349,6 +436,7 @@ class SystemBackend : public AudioBackend {
   bool tryPulse_;
   bool tryAlsa_;
   PulseApi pulse_;
+  PulseConnection pulseConnection_;
   AlsaApi alsa_;
 };
 
