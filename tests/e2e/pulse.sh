@@ -7,8 +7,8 @@
 #            removes the folder; call it from an EXIT trap. pulse_sink_monitor names the monitor
 #            source of its one sink, for parec; restart_pulse stops the daemon (if it still runs)
 #            and starts a new one on the same socket, as a restarted server would be.
-# Run:       pulse.sh COMMAND [ARGS...] runs COMMAND with a daemon of its own and stops it after,
-#            also when COMMAND fails or the script is interrupted.
+# Run:       pulse.sh COMMAND [ARGS...] runs COMMAND with a daemon of its own (PULSE_PID exported)
+#            and stops it after, also when COMMAND fails or the script is interrupted.
 #
 # The daemon loads no configuration (-n): a null sink, "tilemoor", at the cues' own format
 # (8000 Hz, unsigned 8-bit, mono, so that what the game plays reaches the monitor unchanged)
@@ -77,6 +77,7 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
   trap stop_pulse EXIT
   trap 'exit 130' INT TERM
   start_pulse || exit 1
+  export PULSE_PID  # for a test that stops the daemon for a while
   "$@"
   exit $?
 fi
