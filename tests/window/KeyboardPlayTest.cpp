@@ -123,8 +123,10 @@ TEST_F(KeyboardPlay, ArrowsMoveTheCursorUpToTheEdges) {
 }
 
 TEST_F(KeyboardPlay, EnterAndSpacePressTheCursorCellLikeAClick) {
-  for (Qt::Key press : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-    SCOPED_TRACE(QTest::toString(press));
+  const std::pair<Qt::Key, const char*> presses[] = {
+      {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}, {Qt::Key_Space, "Space"}};
+  for (const auto& [press, keyName] : presses) {
+    SCOPED_TRACE(keyName);
     StartKnownGame();
     FocusBoardFromStart();
     Type({Qt::Key_Right, Qt::Key_Right, press});  // two cells right of the blank: 7 and 8 slide left
