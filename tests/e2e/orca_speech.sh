@@ -46,8 +46,9 @@ accessibility_bus_answers() {
 
 # The generic output module runs its command once per utterance and waits for it: the command
 # appends the text, on one line, to $spoken. The module still opens a sound device, which is
-# ALSA's null device (it plays nothing). The chunk length is larger than anything Orca says,
-# so that an utterance is never cut into several lines.
+# ALSA's null device (it plays nothing). The module cuts an utterance into parts at its
+# delimiters (". " and the like) and at its chunk length; "~" as the only delimiter and a chunk
+# longer than anything Orca says keep each utterance on one line.
 start_speech_dispatcher() {
   local config=$tmp/speechd
   mkdir -p "$config/modules" "$out/speechd"
@@ -70,6 +71,7 @@ EOF
   cat > "$config/modules/record.conf" <<EOF
 GenericExecuteSynth "$config/record \'\$DATA\'"
 GenericMaxChunkLength 100000
+GenericDelimiters "~"
 AddVoice "en" "MALE1" "record"
 EOF
   speechd_socket=$tmp/speechd.sock
