@@ -8,7 +8,9 @@
 #                              one line to $spoken ($out/spoken.txt)
 #   start_orca                 the real Orca, private settings (desktop layout, Insert as the
 #                              Orca key), its debug log in $out/orca-debug.txt; returns once it
-#                              has spoken its first line
+#                              has spoken its first line. Start it before the program: Orca
+#                              started while another window has the focus hears no keys here, and
+#                              Qt reads whether a screen reader runs only as it starts
 #   start_game [VAR=VALUE...]  $program with the environment given (no sound); sets game_pid and
 #                              window, and returns once its window is shown and has the focus
 #   press KEY...               each key typed through the X server (xdotool key), in order
@@ -40,8 +42,10 @@ start_accessibility_bus() {
   on_exit stop launcher
   wait_for accessibility_bus_answers || fail "the accessibility bus did not come up"
 }
+# Asked of the session bus, which does not start a launcher of its own for a name nobody owns.
 accessibility_bus_answers() {
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
 }
 
 # The generic output module runs its command once per utterance and waits for it: the command
