@@ -12,7 +12,7 @@ packages=(
 )
 package_packages=(dpkg-dev file)
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
   xvfb xauth xdotool x11-utils imagemagick libxtst6 libx11-6
   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
   openbox wmctrl locales

@@ -49,12 +49,13 @@ struct AudioCueOutput::Shared {
   std::span<const std::uint8_t> wanted;  // the latest cue handed over, read in place
   std::uint64_t requested = 0;           // how many cues have been handed over
   std::uint64_t finished = 0;            // the number of the latest cue heard whole, or given up
+  std::uint64_t heardWhole = 0;          // the number of the latest cue heard whole
   bool stopping = false;
   bool held = false;  // no device may be opened yet
   std::uint64_t heldWith = 0;  // the latest cue taken up when the thread last waited for a release
   bool ended = false;
   std::atomic<bool> deviceOpen{false};
-  std::atomic<bool> lastHeardWhole{false};
+  bool waitedForHeardWhole = false;  // the latest cue waited for had been heard whole when the wait ended
 };
 
 // The sound thread. It owns the device, and holds the shared mutex except while it waits and
@@ -199,7 +200,7 @@ class AudioCueOutput::SoundThread {
 
   // The cue is over, heard whole or not; whoever waits for it is told, and the quiet begins.
   void Finish(bool heardWhole) {
-    shared_.lastHeardWhole = heardWhole;
+    if (heardWhole) shared_.heardWhole = state_.cue;
     shared_.finished = state_.cue;
     state_.quietSince = Clock::now();
     shared_.heard.notify_all();
@@ -257,6 +258,8 @@ void AudioCueOutput::WaitUntilDone() {
   const std::uint64_t cue = shared_->requested;
   const Clock::time_point latest = Clock::now() + LengthOf(shared_->wanted.size()) + shared_->waitCap;
   shared_->heard.wait_until(lock, latest, [&] { return shared_->finished >= cue || shared_->ended; });
+  // Given up at the cap, the cue is still unfinished; cut off by a later one, another was heard.
+  shared_->waitedForHeardWhole = cue != 0 && shared_->heardWhole == cue;
 }
 
 void AudioCueOutput::HoldDevice() {
@@ -274,7 +277,10 @@ void AudioCueOutput::ReleaseDevice() {
 
 bool AudioCueOutput::DeviceOpen() const { return shared_->deviceOpen; }
 
-bool AudioCueOutput::LastCueHeardWhole() const { return shared_->lastHeardWhole; }
+bool AudioCueOutput::LastCueHeardWhole() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->waitedForHeardWhole;
+}
 
 bool AudioCueOutput::WaitingForRelease() const {
   std::lock_guard lock(shared_->mutex);

@@ -54,8 +54,9 @@ class AudioCueOutput : public CueOutput {
   // Whether the sound thread has taken up the latest cue handed over and, the device being held,
   // waits for ReleaseDevice before it opens one; for tests.
   bool WaitingForRelease() const;
-  // Whether the latest cue to finish ended because the device said it had been heard to its end
-  // before the cap (not cut off, skipped, lost with the device, or given up at the cap); for tests.
+  // Whether the cue the latest WaitUntilDone waited for had been heard to its end, as the device
+  // said, when that wait ended - not cut off, skipped, lost with the device, or still unheard when
+  // the wait gave up at the cap; for tests.
   bool LastCueHeardWhole() const;
 
  private:

@@ -1,11 +1,10 @@
-// The audio devices behind SystemAudioBackend: PulseAudio (one stream, resting between uses),
-// ALSA, and a device clocked by the steady clock that plays into nothing or into a file. The two sound
+// The audio devices behind SystemAudioBackend: PulseAudio (one stream, resting between uses), ALSA, and a
+// device clocked by the steady clock that plays into nothing or into a file. The two sound
 // libraries are loaded with dlopen when the first device opens - on the sound output's thread,
 // never on the way to the window - and stay loaded; only their headers are used at build time.
 
 #include "AudioDevices.h"
 
-#include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pulse/error.h>
@@ -18,13 +17,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "AlsaDevice.h"
 #include "CueOutput.h"
 
 namespace tilemoor {
@@ -133,6 +135,13 @@ struct PulseApi {
   }
 };
 
+// How long the sound thread waits for the PulseAudio server to take a new stream. A server that
+// takes the connection but never answers - a stopped daemon - would hold it for libpulse's own
+// 30 s, and the game could not say for that long that it has no sound. A server on the machine
+// answers within milliseconds, one still starting within a second or so. A connection not made
+// by then goes on by itself, and the next device takes it up: sound comes back with the server.
+constexpr std::chrono::seconds kConnectPatience{3};
+
 // One playback stream on the PulseAudio server (or PipeWire's), with its own connection and the
 // library's event thread. Every call waits (holding the event thread's lock only while it looks)
 // for as long as the server takes, as a device's calls do.
@@ -161,48 +170,43 @@ class PulseStream {
     if (loop_ != nullptr) api_.loopFree(loop_);
   }
 
-  // Connects to the server and opens the stream; false (and `whyNot`) when either fails.
+  // Connects to the server and opens the stream, waiting at most kConnectPatience; false (and
+  // `whyNot`) when either fails, or has not finished by then: then Connecting() tells whether it
+  // goes on, and a later call takes it up where it is.
   bool Connect(std::string& whyNot) {
-    loop_ = api_.loopNew();
-    if (loop_ == nullptr) return Failed("no event loop", whyNot);
-    context_ = api_.contextNew(api_.loopApi(loop_), "Tilemoor");
-    if (context_ == nullptr) return Failed("no connection", whyNot);
-    api_.onContextState(context_, &Wake<pa_context>, this);
+    if (loop_ == nullptr) {
+      loop_ = api_.loopNew();
+      if (loop_ == nullptr) return Failed("no event loop", whyNot);
+      context_ = api_.contextNew(api_.loopApi(loop_), "Tilemoor");
+      if (context_ == nullptr) return Failed("no connection", whyNot);
+      api_.onContextState(context_, &Wake<pa_context>, this);
+      const Locked locked(*this);
+      if (api_.contextConnect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 || api_.loopStart(loop_) < 0) {
+        return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
+      }
+    }
     const Locked locked(*this);
-    if (api_.contextConnect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 || api_.loopStart(loop_) < 0) {
-      return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
+    const pa_usec_t giveUpAt = api_.clockNow() + std::chrono::microseconds(kConnectPatience).count();
+    pa_time_event* patience = api_.timerNew(context_, giveUpAt, &WakeAtDeadline, this);
+    const auto waitUntil = [&](auto done) {
+      while (!done() && Connecting() && api_.clockNow() < giveUpAt) api_.wait(loop_);
+      return done();
+    };
+    bool ready = waitUntil([&] { return api_.contextState(context_) == PA_CONTEXT_READY; });
+    if (ready && stream_ == nullptr) ready = OpenStream();
+    if (ready) ready = waitUntil([&] { return api_.streamState(stream_) == PA_STREAM_READY; });
+    if (patience != nullptr) api_.loopApi(loop_)->time_free(patience);
+    if (ready) return true;
+    if (Connecting()) {
+      return Failed("the server has not answered for " + std::to_string(kConnectPatience.count()) + " s", whyNot);
     }
-    pa_context_state_t state;
-    while ((state = api_.contextState(context_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state)) api_.wait(loop_);
-    if (state != PA_CONTEXT_READY) return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
+    return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
+  }
 
-    // 16-bit samples, though the cues have 8: a server that fills a stream run dry with zero
-    // bytes (PipeWire's PulseAudio service does) then fills it with silence, not with the
-    // lowest level of 8-bit samples, which is heard as a click at both ends of every pause.
-    const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kCueSampleRate), 1};
-    stream_ = api_.streamNew(context_, "Sound cues", &format, nullptr);
-    if (stream_ == nullptr) return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
-    api_.onStreamState(stream_, &Wake<pa_stream>, this);
-    api_.onWritable(stream_, &WakeWritable, this);
-    api_.onLatencyUpdate(stream_, &Wake<pa_stream>, this);
-    pa_buffer_attr buffer{};
-    buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = kBufferSamples * kBytesPerSample;  // the whole latency, the server's share included
-    buffer.prebuf = kBufferSamples / 25 * kBytesPerSample;  // start as soon as a cue's first samples are there
-    buffer.minreq = static_cast<std::uint32_t>(-1);
-    buffer.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
-                                                      PA_STREAM_AUTO_TIMING_UPDATE);
-    if (api_.connectPlayback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
-      return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
-    }
-    pa_stream_state_t streamState;
-    while ((streamState = api_.streamState(stream_)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(streamState) &&
-           Good()) {
-      api_.wait(loop_);
-    }
-    if (streamState != PA_STREAM_READY) return Failed(api_.strerror(api_.contextErrno(context_)), whyNot);
-    return true;
+  // Whether a connection not yet made is still under way.
+  bool Connecting() const {
+    return context_ != nullptr && PA_CONTEXT_IS_GOOD(api_.contextState(context_)) &&
+           (stream_ == nullptr || PA_STREAM_IS_GOOD(api_.streamState(stream_)));
   }
 
   bool Write(std::span<const std::uint8_t> samples) {
@@ -278,6 +282,32 @@ class PulseStream {
   }
 
  private:
+  // Creates the stream and asks for it to be connected; with the lock held.
+  bool OpenStream() {
+    // 16-bit samples, though the cues have 8: a server that fills a stream run dry with zero
+    // bytes (PipeWire's PulseAudio service does) then fills it with silence, not with the
+    // lowest level of 8-bit samples, which is heard as a click at both ends of every pause.
+    const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kCueSampleRate), 1};
+    stream_ = api_.streamNew(context_, "Sound cues", &format, nullptr);
+    if (stream_ == nullptr) return false;
+    api_.onStreamState(stream_, &Wake<pa_stream>, this);
+    api_.onWritable(stream_, &WakeWritable, this);
+    api_.onLatencyUpdate(stream_, &Wake<pa_stream>, this);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = kBufferSamples * kBytesPerSample;  // the whole latency, the server's share included
+    buffer.prebuf = kBufferSamples / 25 * kBytesPerSample;  // start as soon as a cue's first samples are there
+    buffer.minreq = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
+                                                      PA_STREAM_AUTO_TIMING_UPDATE);
+    return api_.connectPlayback(stream_, nullptr, &buffer, flags, nullptr, nullptr) >= 0;
+  }
+  static void WakeAtDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto& me = *static_cast<PulseStream*>(self);
+    me.api_.signal(me.loop_, 0);
+  }
+
   // Holds the event thread's lock: callbacks run only while it is let go (in `wait`).
   struct Locked {
     explicit Locked(PulseStream& s) : stream(s) { stream.api_.lock(stream.loop_); }
@@ -350,87 +380,111 @@ class PulseDevice : public AudioDevice {
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-struct AlsaApi {
-  decltype(&snd_pcm_open) open = nullptr;
-  decltype(&snd_pcm_set_params) setParams = nullptr;
-  decltype(&snd_pcm_writei) writei = nullptr;
-  decltype(&snd_pcm_recover) recover = nullptr;
-  decltype(&snd_pcm_drop) drop = nullptr;
-  decltype(&snd_pcm_prepare) prepare = nullptr;
-  decltype(&snd_pcm_start) start = nullptr;
-  decltype(&snd_pcm_state) state = nullptr;
-  decltype(&snd_pcm_delay) delay = nullptr;
-  decltype(&snd_pcm_close) close = nullptr;
-  decltype(&snd_strerror) strerror = nullptr;
+// Whether the device defined by `pcm` is PulseAudio's plugin or lies over one (its slave,
+// named or defined in place), at most `depth` plugins down.
+bool GoesThroughPulseAudio(const AlsaApi& api, snd_config_t* top, snd_config_t* pcm, int depth);
 
-  bool Load(std::string& whyNot) {
-    static Library alsa;
-    decltype(&snd_lib_error_set_handler) setErrorHandler = nullptr;
-    const bool loaded =
-        alsa.Load("libasound.so.2", whyNot) && alsa.Find(open, "snd_pcm_open", whyNot) &&
-        alsa.Find(setParams, "snd_pcm_set_params", whyNot) && alsa.Find(writei, "snd_pcm_writei", whyNot) &&
-        alsa.Find(recover, "snd_pcm_recover", whyNot) && alsa.Find(drop, "snd_pcm_drop", whyNot) &&
-        alsa.Find(prepare, "snd_pcm_prepare", whyNot) && alsa.Find(start, "snd_pcm_start", whyNot) &&
-        alsa.Find(state, "snd_pcm_state", whyNot) && alsa.Find(delay, "snd_pcm_delay", whyNot) &&
-        alsa.Find(close, "snd_pcm_close", whyNot) && alsa.Find(strerror, "snd_strerror", whyNot) &&
-        alsa.Find(setErrorHandler, "snd_lib_error_set_handler", whyNot);
-    // Without a sound card ALSA writes a screenful of its own errors to stderr; we say it in one line.
-    if (loaded) setErrorHandler(&IgnoreAlsaError);
-    return loaded;
-  }
-};
+bool NamedDeviceGoesThroughPulseAudio(const AlsaApi& api, snd_config_t* top, const char* name, int depth) {
+  snd_config_t* definition = nullptr;
+  if (api.configSearchDefinition(top, "pcm", name, &definition) < 0) return false;
+  const bool pulse = GoesThroughPulseAudio(api, top, definition, depth);
+  api.configDelete(definition);  // an expanded copy
+  return pulse;
+}
 
-class AlsaDevice : public AudioDevice {
- public:
-  AlsaDevice(const AlsaApi& api, snd_pcm_t* pcm) : api_(api), pcm_(pcm) {}
-  ~AlsaDevice() override { api_.close(pcm_); }
-
-  static std::unique_ptr<AudioDevice> Open(const AlsaApi& api, std::string& whyNot) {
-    snd_pcm_t* pcm = nullptr;
-    int error = api.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
-    if (error == 0) {
-      error = api.setParams(pcm, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kCueSampleRate, 1,
-                            kBufferMicroseconds);
-      if (error != 0) api.close(pcm);
-    }
-    if (error != 0) {
-      whyNot = std::string("ALSA: ") + api.strerror(error);
-      return nullptr;
-    }
-    return std::make_unique<AlsaDevice>(api, pcm);
-  }
-
-  bool Write(std::span<const std::uint8_t> samples) override {
-    while (!samples.empty()) {
-      snd_pcm_sframes_t written = api_.writei(pcm_, samples.data(), samples.size());
-      if (written < 0) written = api_.recover(pcm_, static_cast<int>(written), 1);  // after an underrun
-      if (written < 0) return false;
-      samples = samples.subspan(static_cast<std::size_t>(written));
-    }
+bool GoesThroughPulseAudio(const AlsaApi& api, snd_config_t* top, snd_config_t* pcm, int depth) {
+  if (depth <= 0) return false;
+  snd_config_t* node = nullptr;
+  const char* text = nullptr;
+  if (api.configSearch(pcm, "type", &node) == 0 && api.configGetString(node, &text) == 0 &&
+      std::string_view(text) == "pulse")
     return true;
-  }
-  bool Flush() override { return api_.drop(pcm_) == 0 && api_.prepare(pcm_) == 0; }
-  std::optional<nanoseconds> Pending() override {
-    switch (api_.state(pcm_)) {
-      case SND_PCM_STATE_PREPARED:  // holds a cue too short to reach the start threshold
-        if (api_.start(pcm_) != 0) return nanoseconds(0);
-        [[fallthrough]];
-      case SND_PCM_STATE_RUNNING: {
-        snd_pcm_sframes_t frames = 0;
-        if (api_.delay(pcm_, &frames) != 0) return nanoseconds(0);
-        return SamplesToTime(std::max<snd_pcm_sframes_t>(frames, 0));
-      }
-      case SND_PCM_STATE_XRUN:  // ran dry: everything has been played
-        return nanoseconds(0);
-      default:
-        return std::nullopt;
-    }
-  }
+  if (api.configSearch(pcm, "slave.pcm", &node) != 0) return false;
+  if (api.configGetType(node) == SND_CONFIG_TYPE_COMPOUND) return GoesThroughPulseAudio(api, top, node, depth - 1);
+  return api.configGetString(node, &text) == 0 && NamedDeviceGoesThroughPulseAudio(api, top, text, depth - 1);
+}
 
- private:
-  const AlsaApi& api_;
-  snd_pcm_t* pcm_;
-};
+}  // namespace
+
+bool AlsaApi::Load(std::string& whyNot) {
+  static Library alsa;
+  decltype(&snd_lib_error_set_handler) setErrorHandler = nullptr;
+  const bool loaded =
+      alsa.Load("libasound.so.2", whyNot) && alsa.Find(open, "snd_pcm_open", whyNot) &&
+      alsa.Find(setParams, "snd_pcm_set_params", whyNot) && alsa.Find(writei, "snd_pcm_writei", whyNot) &&
+      alsa.Find(recover, "snd_pcm_recover", whyNot) && alsa.Find(drop, "snd_pcm_drop", whyNot) &&
+      alsa.Find(prepare, "snd_pcm_prepare", whyNot) && alsa.Find(start, "snd_pcm_start", whyNot) &&
+      alsa.Find(state, "snd_pcm_state", whyNot) && alsa.Find(delay, "snd_pcm_delay", whyNot) &&
+      alsa.Find(close, "snd_pcm_close", whyNot) && alsa.Find(strerror, "snd_strerror", whyNot) &&
+      alsa.Find(configUpdateRef, "snd_config_update_ref", whyNot) &&
+      alsa.Find(configUnref, "snd_config_unref", whyNot) && alsa.Find(configSearch, "snd_config_search", whyNot) &&
+      alsa.Find(configSearchDefinition, "snd_config_search_definition", whyNot) &&
+      alsa.Find(configGetType, "snd_config_get_type", whyNot) &&
+      alsa.Find(configGetString, "snd_config_get_string", whyNot) &&
+      alsa.Find(configDelete, "snd_config_delete", whyNot) &&
+      alsa.Find(setErrorHandler, "snd_lib_error_set_handler", whyNot);
+  // Without a sound card ALSA writes a screenful of its own errors to stderr; we say it in one line.
+  if (loaded) setErrorHandler(&IgnoreAlsaError);
+  return loaded;
+}
+
+AlsaDevice::~AlsaDevice() { api_.close(pcm_); }
+
+std::unique_ptr<AudioDevice> AlsaDevice::Open(const AlsaApi& api, std::string& whyNot) {
+  snd_pcm_t* pcm = nullptr;
+  int error = api.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+  if (error == 0) {
+    error = api.setParams(pcm, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kCueSampleRate, 1,
+                          kBufferMicroseconds);
+    if (error != 0) api.close(pcm);
+  }
+  if (error != 0) {
+    whyNot = std::string("ALSA: ") + api.strerror(error);
+    return nullptr;
+  }
+  return std::make_unique<AlsaDevice>(api, pcm);
+}
+
+bool AlsaDevice::Write(std::span<const std::uint8_t> samples) {
+  while (!samples.empty()) {
+    snd_pcm_sframes_t written = api_.writei(pcm_, samples.data(), samples.size());
+    if (written < 0) written = api_.recover(pcm_, static_cast<int>(written), 1);  // after an underrun
+    if (written < 0) return false;
+    samples = samples.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool AlsaDevice::Flush() { return api_.drop(pcm_) == 0 && api_.prepare(pcm_) == 0; }
+
+std::optional<nanoseconds> AlsaDevice::Pending() {
+  switch (api_.state(pcm_)) {
+    case SND_PCM_STATE_PREPARED:  // holds a cue too short to reach the start threshold
+      if (api_.start(pcm_) != 0 || api_.state(pcm_) != SND_PCM_STATE_RUNNING) return std::nullopt;
+      [[fallthrough]];
+    case SND_PCM_STATE_RUNNING: {
+      snd_pcm_sframes_t frames = 0;
+      const int error = api_.delay(pcm_, &frames);
+      if (error == -EPIPE) return nanoseconds(0);  // ran dry just now
+      if (error != 0) return std::nullopt;
+      return SamplesToTime(std::max<snd_pcm_sframes_t>(frames, 0));
+    }
+    case SND_PCM_STATE_XRUN:  // ran dry: everything has been played
+      return nanoseconds(0);
+    default:
+      return std::nullopt;
+  }
+}
+
+bool AlsaDefaultIsPulseAudio(const AlsaApi& api) {
+  snd_config_t* top = nullptr;
+  if (api.configUpdateRef(&top) < 0) return false;
+  const bool pulse = NamedDeviceGoesThroughPulseAudio(api, top, "default", 8);
+  api.configUnref(top);
+  return pulse;
+}
+
+namespace {
 
 // ---- A device clocked by the steady clock -------------------------------------------------
 
@@ -528,17 +582,28 @@ class SystemBackend : public AudioBackend {
   std::unique_ptr<AudioDevice> Open(std::string& whyNot) override {
     std::string pulseWhyNot;
     if (tryPulse_ && pulse_.Load(pulseWhyNot)) {
-      // The stream that rested since the last device closed, if it is still connected; else a new one.
+      // The stream that rested since the last device closed, if it is still connected; else the
+      // connection still under way, or a new one.
       std::unique_ptr<PulseStream> stream = std::move(restingPulse_);
-      if (!stream || !stream->Rest()) {
-        stream = std::make_unique<PulseStream>(pulse_);
-        if (!stream->Connect(pulseWhyNot)) stream.reset();
+      if (stream && !stream->Rest()) stream.reset();
+      if (!stream) {
+        stream = connectingPulse_ ? std::move(connectingPulse_) : std::make_unique<PulseStream>(pulse_);
+        if (!stream->Connect(pulseWhyNot)) {
+          if (stream->Connecting()) connectingPulse_ = std::move(stream);
+          stream.reset();
+        }
       }
       if (stream) return std::make_unique<PulseDevice>(std::move(stream), restingPulse_);
     }
     std::string alsaWhyNot;
     if (tryAlsa_ && alsa_.Load(alsaWhyNot)) {
-      if (auto device = AlsaDevice::Open(alsa_, alsaWhyNot)) return device;
+      // Through PulseAudio's own plugin ALSA would reach the server that has just failed, and
+      // wait on it as long again.
+      if (tryPulse_ && AlsaDefaultIsPulseAudio(alsa_)) {
+        alsaWhyNot = "ALSA: the default device is PulseAudio's, not tried again";
+      } else if (auto device = AlsaDevice::Open(alsa_, alsaWhyNot)) {
+        return device;
+      }
     }
     whyNot = pulseWhyNot.empty() ? alsaWhyNot : alsaWhyNot.empty() ? pulseWhyNot : pulseWhyNot + "; " + alsaWhyNot;
     return nullptr;
@@ -549,7 +614,8 @@ class SystemBackend : public AudioBackend {
   bool tryAlsa_;
   PulseApi pulse_;
   AlsaApi alsa_;
-  std::unique_ptr<PulseStream> restingPulse_;  // declared after pulse_, which it uses
+  std::unique_ptr<PulseStream> restingPulse_;     // declared after pulse_, which they use
+  std::unique_ptr<PulseStream> connectingPulse_;
 };
 
 class NoBackend : public AudioBackend {

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   Application.Initialize(argc, argv, QStringLiteral("Tilemoor"), QLatin1String(kVersionText));
   Application.SetIcon({QStringLiteral(":/icons/tilemoor-16.png"), QStringLiteral(":/icons/tilemoor-32.png")});
   sound.emplace();  // silent, with one line on stderr, where there is no audio
-  // The opening cue is handed over as the window is made; the device opens once it shows.
+  // The opening cue is handed over as the window is made; the device opens once the window has
+  // been painted, or a second after it was shown if it has not (on a workspace not looked at).
   sound->HoldDevice();
   Application.OnFirstPaint = [&sound] { sound->ReleaseDevice(); };
   Application.CreateForm(Form1, *sound, clock, random);

@@ -56,10 +56,14 @@ class TForm1 : public TForm {
   void PlaySoundResource(const char* name, int mode) { sound_.PlaySoundResource(name, mode); }
   void DisableBoardInput() { Image1->SetEnabled(false); }
 
-  // What a screen reader says of the board: each cell by what it shows, and the game's state.
+  // What a screen reader says of the board: each cell by what it shows, and the game's state;
+  // and the news it speaks after a change.
   AccessibleGrid BoardForScreenReaders();
   QString SpokenCell(int col, int row) const;
   QString SpokenGameState() const;
+  QString GameStatus() const;
+  QString ShuffledNews() const;
+  QString SlideNews(int col, int row) const;
 
   // Members are made in this order: the puzzle needs the random source, the painter the puzzle
   // and the celebration the cue player, so each comes after what it holds on to.
@@ -71,6 +75,7 @@ class TForm1 : public TForm {
   Celebration celebration_;
   bool markerShown_ = false;  // the last redraw found the board solved and marked its blank
   std::string celebratedTime_;  // the time the last celebration showed; empty before the first
+  QString news_;  // what screen readers are told after the next redraw
 };
 
 // The program's window and game state, all zero when the program starts.

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimer>
+#include <chrono>
 #include <cerrno>
 #include <utility>
 #include <optional>
@@ -124,24 +126,36 @@ void TApplication::SetIcon(const QStringList& imagePaths) {
 
 namespace {
 
-// Calls `done` once, from the event loop, after the first paint of a widget in `window`: the
-// painting and the flush to the screen that follows it in the same pass have finished by then.
+// Calls `done` once, from the event loop, after the first paint of a widget in `window` (the
+// painting and the flush to the screen that follows it in the same pass have finished by then),
+// or `atMost` after the window was shown when no paint has come by then: a window mapped on a
+// workspace nobody looks at is not painted until someone does.
 class FirstPaintWatch : public QObject {
  public:
-  FirstPaintWatch(QWidget* window, std::function<void()> done) : window_(window), done_(std::move(done)) {}
+  FirstPaintWatch(QWidget* window, std::chrono::milliseconds atMost, std::function<void()> done)
+      : window_(window), atMost_(atMost), done_(std::move(done)) {}
+
+  // The window has just been shown.
+  void Shown() { QTimer::singleShot(atMost_, this, [this] { Done(); }); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && done_ && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == window_) {
-      QMetaObject::invokeMethod(this, std::exchange(done_, {}), Qt::QueuedConnection);
+      QMetaObject::invokeMethod(this, [this] { Done(); }, Qt::QueuedConnection);
       QCoreApplication::instance()->removeEventFilter(this);
     }
     return false;
   }
 
  private:
+  void Done() {
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (done_) std::exchange(done_, {})();
+  }
+
   QWidget* window_;
+  std::chrono::milliseconds atMost_;
   std::function<void()> done_;
 };
 
@@ -150,10 +164,11 @@ class FirstPaintWatch : public QObject {
 int TApplication::Run() {
   std::optional<FirstPaintWatch> watch;
   if (mainForm_ && OnFirstPaint) {
-    watch.emplace(mainForm_.get(), OnFirstPaint);
+    watch.emplace(mainForm_.get(), kFirstPaintPatience, OnFirstPaint);
     QCoreApplication::instance()->installEventFilter(&*watch);
   }
   if (mainForm_) mainForm_->show();
+  if (watch) watch->Shown();
   return QApplication::exec();
 }
 

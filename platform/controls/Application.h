@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -44,8 +45,11 @@ class TApplication {
   int Run();
 
   // Runs once, as soon as the main window's first picture has gone to the screen: work that
-  // must not slow the first paint starts here.
+  // must not slow the first paint starts here. A window that is not painted within
+  // kFirstPaintPatience of being shown (mapped on a workspace nobody looks at) does not hold it
+  // back any longer.
   std::function<void()> OnFirstPaint;
+  static constexpr std::chrono::milliseconds kFirstPaintPatience{1000};
 
  private:
   QByteArray programName_;

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Font.h"
 #include "X11Window.h"
@@ -66,6 +68,16 @@ void TForm::SetFont(const QString& face, int height) {
   font.SetName(face);
   font.SetHeight(height);
   setFont(font.QtFont());
+}
+
+void TForm::SetTabOrder(std::initializer_list<QWidget*> controls) {
+  std::vector<std::pair<QWidget*, Qt::FocusPolicy>> policies;
+  for (QWidget* w : controls) {
+    policies.emplace_back(w, w->focusPolicy());
+    if (w->focusPolicy() == Qt::NoFocus) w->setFocusPolicy(Qt::TabFocus);
+  }
+  for (auto w = controls.begin(); w + 1 < controls.end(); ++w) setTabOrder(*w, *(w + 1));
+  for (auto [w, policy] : policies) w->setFocusPolicy(policy);
 }
 
 // The first control in the tab order starts with the keyboard focus.

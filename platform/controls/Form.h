@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QAbstractNativeEventFilter;
@@ -31,6 +32,10 @@ class TForm : public QWidget {
   // The font the window's controls take: a face name and a height in the usual sense (negative:
   // the characters' em height in pixels).
   void SetFont(const QString& face, int height);
+
+  // The order in which Tab visits `controls`, also those that take the focus only at times (Qt
+  // links only the controls that take it when asked).
+  void SetTabOrder(std::initializer_list<QWidget*> controls);
 
   // Runs once the window and its controls exist.
   std::function<void()> OnCreate;

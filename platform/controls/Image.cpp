@@ -1,5 +1,6 @@
 #include "Image.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -33,6 +34,25 @@ QPoint LogicalPixel(const QWidget& widget, const QMouseEvent& event) {
   return QPoint(static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y())));
 }
 
+bool IsPointerEvent(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The focus frame: a white ring with a black line inside it, which shows on the black squares,
+// the grey gaps and the tiles' colours alike.
+constexpr int kFocusRingWidth = 3;
+const QColor kFocusRingColor = Qt::white;
+const QColor kFocusEdgeColor = Qt::black;
+
 }  // namespace
 
 TImage::TImage(QWidget* parent, int left, int top, int width, int height) : QWidget(parent) {
@@ -55,6 +75,7 @@ TCanvas& TImage::Canvas() {
 }
 
 bool TImage::event(QEvent* event) {
+  if (!enabled_ && IsPointerEvent(event->type())) return true;  // swallowed, as by a disabled widget
   // Qt tells widgets that their window went to another screen; from Qt 6.6 on, also that the
   // ratio changed on the same screen.
   if (event->type() == QEvent::ScreenChangeInternal
@@ -81,6 +102,35 @@ void TImage::paintEvent(QPaintEvent* event) {
   } else {
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
   }
+  if (hasFocus() && !focusFrame_.isEmpty()) PaintFocusFrame(painter);
+}
+
+void TImage::PaintFocusFrame(QPainter& painter) const {
+  const QRect ring = focusFrame_;
+  painter.setBrush(Qt::NoBrush);
+  for (int i = 0; i < kFocusRingWidth; ++i) {
+    painter.setPen(QPen(kFocusRingColor, 1));
+    painter.drawRect(ring.adjusted(i, i, -i - 1, -i - 1));
+  }
+  painter.setPen(QPen(kFocusEdgeColor, 1));
+  painter.drawRect(ring.adjusted(kFocusRingWidth, kFocusRingWidth, -kFocusRingWidth - 1, -kFocusRingWidth - 1));
+}
+
+void TImage::SetFocusFrame(const QRect& frame) {
+  if (frame == focusFrame_) return;
+  if (hasFocus()) update(focusFrame_);
+  focusFrame_ = frame;
+  if (hasFocus()) update(focusFrame_);
+}
+
+void TImage::focusInEvent(QFocusEvent* event) {
+  update(focusFrame_);
+  QWidget::focusInEvent(event);
+}
+
+void TImage::focusOutEvent(QFocusEvent* event) {
+  update(focusFrame_);
+  QWidget::focusOutEvent(event);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
@@ -107,16 +157,19 @@ void TImage::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
-void TImage::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::EnabledChange) {
-    pressed_ = false;
-    ShowCursorForState();
-  }
-  QWidget::changeEvent(event);
+void TImage::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  pressed_ = false;
+  ShowCursorForState();
+  QAccessible::State changed;
+  changed.disabled = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
 }
 
 void TImage::ShowCursorForState() {
-  setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 }  // namespace tilemoor

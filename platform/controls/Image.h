@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>
+
+class QPainter;
 
 namespace tilemoor {
 
@@ -11,7 +14,11 @@ class TCanvas;
 
 // The board picture control: shows a picture it creates at its own size on first use, and turns
 // the primary button pressed on it and released over it into a click. While disabled it takes no
-// pointer events at all and shows the ordinary arrow instead of the pointing hand.
+// pointer events at all and shows the ordinary arrow instead of the pointing hand. Being
+// disabled does not take the keyboard focus away from it, should it have any.
+//
+// While it has the keyboard focus it shows its focus frame, if it was given one, over the
+// picture (not in it).
 //
 // Pointer positions are reported in whole logical pixels, truncated. When the window's device
 // pixel ratio changes (another screen, another scale), the picture is drawn again at the new
@@ -31,8 +38,12 @@ class TImage : public QWidget {
   // The picture, or null before the first Canvas() call.
   const TBitmap* Picture() const { return picture_.get(); }
 
-  bool Enabled() const { return isEnabled(); }
-  void SetEnabled(bool enabled) { setEnabled(enabled); }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  // Where the focus frame goes, in the control's own coordinates; an empty rectangle for none.
+  void SetFocusFrame(const QRect& frame);
+  QRect FocusFrame() const { return focusFrame_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -41,14 +52,19 @@ class TImage : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void ShowCursorForState();
   void FollowPixelRatio();
 
+  void PaintFocusFrame(QPainter& painter) const;
+
   std::unique_ptr<TBitmap> picture_;
+  bool enabled_ = true;
   bool pressed_ = false;
+  QRect focusFrame_;
 };
 
 }  // namespace tilemoor

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <functional>
 
 namespace tilemoor {
 
+class TForm;
 class TImage;
 
 // What screen readers see of our controls: a picture described below as a table of cells, the
@@ -14,11 +16,21 @@ class TImage;
 // it again changes nothing.
 void InstallAccessibility();
 
+// Whether assistive technology (a screen reader, a magnifier) is running, as the desktop's
+// accessibility bus last told us; it may start and stop while the program runs.
+bool AssistiveTechnologyRunning();
+
 // What a screen reader is told about a picture that shows a grid of cells: the picture becomes
 // an accessible table, and each cell a table cell with a name, its extents and one action,
 // "Press". Pressing a cell is a pointer movement to the cell's centre followed by a click with
 // the primary button, delivered through the control's own mouse handling, so a disabled control
-// ignores it exactly as it ignores the mouse. Nothing of this takes the keyboard focus.
+// ignores it exactly as it ignores the mouse.
+//
+// While assistive technology runs, and only then, the grid can also be played from the keyboard:
+// the picture takes the focus from Tab and Shift+Tab, the arrow keys move a cursor from cell to
+// cell (stopping at the edges) and Enter or Space presses the cursor's cell. The cursor's cell is
+// the focused accessible object, and the picture's focus frame sits on it. Without assistive
+// technology the picture takes neither the focus nor keys.
 //
 // Columns and rows count from 1, column 1 at the left and row 1 at the top.
 struct AccessibleGrid {
@@ -30,6 +42,8 @@ struct AccessibleGrid {
   std::function<QRect(int col, int row)> cellRect;
   // The state of whatever the grid shows, in plain words.
   std::function<QString()> description;
+  // Where the keyboard cursor goes each time the grid takes the focus: a column and a row.
+  std::function<QPoint()> cursorStart;
 };
 
 // Makes screen readers see the picture `control` as `grid`. The callbacks are asked whenever a
@@ -40,5 +54,13 @@ void DescribeAsAccessibleGrid(TImage* control, AccessibleGrid grid);
 // (for the first call, since the grid was described). Reads the callbacks and nothing else: it
 // draws nothing and repaints nothing.
 void AnnounceAccessibleGridChanges(TImage* control);
+
+// The window's state in a few words ("Playing"), for a screen reader's "read status bar"
+// command: a status line that only screen readers see. The callback is asked whenever it is read.
+void DescribeAccessibleStatus(TForm* window, std::function<QString()> status);
+
+// Has screen readers speak `news`, a short sentence, now; and tells them if the status line
+// changed since the last call. Does nothing without assistive technology.
+void AnnounceToScreenReaders(TForm* window, const QString& news);
 
 }  // namespace tilemoor

@@ -38,7 +38,8 @@ MIN_CORRELATION = 0.9         # of the whole cue with the recording
 MIN_WINDOW_CORRELATION = 0.6  # of each part that is not silent
 SILENT_SPREAD = 2.0           # a part whose samples spread less than this (of 128) is silent
 ALIGN_SAMPLES = 1600          # 200 ms
-CANDIDATES = 4               # places the envelope suggests, refined sample by sample
+CANDIDATES = 6               # places the envelope suggests, refined sample by sample
+REFINE_BLOCKS = 8            # how far either side of each the cue is looked for
 MARKER_LEVEL = 0xF0           # the marker's samples, after resampling, are at least this loud
 
 
@@ -109,7 +110,7 @@ def find_by_shape(heard, heard_envelope, wanted, start):
     # the few best places, apart from each other, are each refined sample by sample.
     candidates = []
     for _, k in sorted(scores, reverse=True):
-        if all(abs(k - other) > n // 2 for other in candidates):
+        if all(abs(k - other) > 2 * REFINE_BLOCKS for other in candidates):
             candidates.append(k)
         if len(candidates) == CANDIDATES:
             break
@@ -118,7 +119,8 @@ def find_by_shape(heard, heard_envelope, wanted, start):
     opening = wanted[:ALIGN_SAMPLES]
     best_corr, best_sample = -2.0, None
     for k in candidates:
-        for at in range(max(start, (k - 4) * BLOCK), min(len(heard) - len(wanted), (k + 4) * BLOCK) + 1):
+        for at in range(max(start, (k - REFINE_BLOCKS) * BLOCK),
+                        min(len(heard) - len(wanted), (k + REFINE_BLOCKS) * BLOCK) + 1):
             corr = pearson(opening, heard[at:at + len(opening)])
             if corr > best_corr:
                 best_corr, best_sample = corr, at

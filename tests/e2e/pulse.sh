@@ -19,7 +19,8 @@
 #            pulse_sink_monitor names the monitor source of its one sink, for parec;
 #            restart_pulse stops the server (if it still runs) and starts a new one on the same
 #            socket, as a restarted server would be.
-# Run:       pulse.sh COMMAND [ARGS...] runs COMMAND with a server of its own and stops it after,
+# Run:       pulse.sh COMMAND [ARGS...] runs COMMAND with a server of its own (PULSE_PID exported)
+#            and stops it after,
 #            also when COMMAND fails or the script is interrupted.
 #
 # Every server gets a null sink, "tilemoor", at the cues' own format (8000 Hz, unsigned 8-bit,
@@ -136,6 +137,7 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
   trap stop_pulse EXIT
   trap 'exit 130' INT TERM
   start_pulse || exit 1
+  export PULSE_PID  # for a test that stops the server for a while
   "$@"
   exit $?
 fi

@@ -14,9 +14,11 @@
 #                     the harness alone adds hundreds of ms; the 0.5 s target is measured by
 #                     bench/exit_after_cue.sh)
 #   server-killed     the daemon is killed mid-game: the game plays on silently, to "End"
-#   stopped-at-launch the daemon is stopped (SIGSTOP) before launch: the window appears, "Start",
-#                     a move and "End" work
-#   stopped-mid-game  the same, with the daemon stopped once the game is running
+#   stopped-at-launch the daemon is stopped (SIGSTOP) before launch: the window appears, "Start"
+#                     and a move work, the game says it has no sound (the time it took is
+#                     printed); the daemon goes on (SIGCONT): the cues sound again, to "End"
+#   stopped-mid-game  the daemon is stopped once the game is running: moves, "Start" and "End"
+#                     work
 #   server-restarted  the daemon is killed and started again: the cues sound again
 # Everything on screen is checked with screenshots; times are liveness bounds only.
 source "$(dirname "$0")/common.sh"
@@ -166,10 +168,23 @@ case $case in
     ;;
   stopped-at-launch)
     kill -STOP "$PULSE_PID"
+    launched=$(date +%s%N)
     launch
     press_start
     move_a_tile
+    # The game says it has no sound while the daemon stays stopped; once it goes on, so do the cues.
+    wait_for grep -q '^tilemoor: no sound' "$out/stderr.txt" || fail "no line saying there is no sound"
+    echo "from the launch to the line saying there is no sound: $((($(date +%s%N) - launched) / 1000000)) ms"
+    cat "$out/stderr.txt"
+    kill -CONT "$PULSE_PID"
+    start_recording monitor.raw
+    move_a_tile  # may still find the server unanswered and be silent
+    move_a_tile
+    heard BLACKWAVE  # before "End" would cut it off
     press_end
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" BLACKWAVE M0WAVE ||
+      fail "no sound once the daemon went on"
+    stop_recording
     quiet_stderr
     ;;
   stopped-mid-game)

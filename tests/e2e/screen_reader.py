@@ -13,7 +13,6 @@ once the listener for the announcements is in place (the game learns of listener
 
 import atexit
 import ctypes
-import heapq
 import os
 import re
 import subprocess
@@ -22,6 +21,9 @@ import time
 
 import pyatspi
 from gi.repository import GLib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from solver import solve  # noqa: E402
 
 game_binary = sys.argv[1]
 version = sys.argv[2]
@@ -326,43 +328,7 @@ wait_for("the moved cells' announcements",
          lambda: changed <= {s.name for t, s in announced if t.endswith("accessible-name")})
 
 
-# Completing the game through the cells: a weighted A* search for a short enough way to the
-# ordered board, then one press per step.
-def solve(cells):
-    goal = {v: ((v - 1) % SIDE, (v - 1) // SIDE) for v in range(1, 16)}
-    start_state = tuple(cells[(i % SIDE + 1, i // SIDE + 1)] for i in range(16))
-
-    def h(state):
-        total = 0
-        for i, v in enumerate(state):
-            if v != 16:
-                gx, gy = goal[v]
-                total += abs(i % SIDE - gx) + abs(i // SIDE - gy)
-        return total
-
-    frontier = [(3 * h(start_state), 0, start_state, start_state.index(16))]
-    came = {start_state: None}
-    while frontier:
-        _, g, state, blank = heapq.heappop(frontier)
-        if h(state) == 0:
-            path = []
-            while came[state] is not None:
-                state, cell = came[state]
-                path.append(cell)
-            return path[::-1]
-        for step in (-1, 1, -SIDE, SIDE):
-            target = blank + step
-            if target < 0 or target >= 16 or (abs(step) == 1 and target // SIDE != blank // SIDE):
-                continue
-            nxt = list(state)
-            nxt[blank], nxt[target] = nxt[target], 16
-            nxt = tuple(nxt)
-            if nxt not in came:
-                came[nxt] = (state, (target % SIDE + 1, target // SIDE + 1))
-                heapq.heappush(frontier, (g + 1 + 3 * h(nxt), g + 1, nxt, target))
-    fail("no way to the ordered board")
-
-
+# Completing the game through the cells: one press per step of the solver's way.
 path = solve(expected)
 print("solving in %d presses" % len(path))
 cells = expected

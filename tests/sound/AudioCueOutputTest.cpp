@@ -561,6 +561,25 @@ TEST(FakeDevice, StuckDeviceEndsWaitAtCap) {
   EXPECT_TRUE(log->Happened("let go")) << "the left-behind thread did not finish";
 }
 
+// A wait that gives up at the cap says the cue it waited for was not heard whole, though the
+// cue before it was. (A cap of a second keeps a busy machine from giving up on that first cue.)
+TEST(FakeDevice, WaitGivenUpIsNotHeardWhole) {
+  auto backend = std::make_unique<FakeBackend>();
+  const std::shared_ptr<Gate> gate = backend->gate;
+  const auto log = backend->log;
+  backend->blockOn = SamplesOf("m0wave").data();
+  std::optional<AudioCueOutput> output(std::in_place, std::move(backend), 1000ms);
+  CuePlayer player(*output);
+  player.PlaySoundResource("whitewave", SND_SYNC);
+  ASSERT_TRUE(output->LastCueHeardWhole()) << "the first cue was not heard";
+  player.PlaySoundResource("m0wave", SND_SYNC);  // its write never returns: the wait ends at the cap
+  EXPECT_TRUE(gate->Reached()) << "the second cue was never written";
+  EXPECT_FALSE(output->LastCueHeardWhole());
+  output.reset();
+  gate->Open();  // let the left-behind thread finish, so that the test ends cleanly
+  EXPECT_TRUE(log->Happened("let go")) << "the left-behind thread did not finish";
+}
+
 // Cues handed over while the device opens: the latest starts as soon as it is open, the ones
 // before it are never played; a later cue cuts it off (a flush, then its own samples).
 TEST(FakeDevice, CueWaitsForDeviceToOpen) {

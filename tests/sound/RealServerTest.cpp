@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +75,22 @@ TEST_F(PulseAudioServer, DeviceReopens100Times) {
   const long growth = ResidentKib() - residentBefore;
   std::printf("resident set grew by %ld KiB over 99 re-opens\n", growth);
   RecordProperty("resident_growth_kib", static_cast<int>(growth));
+}
+
+// A server that takes the connection but never answers (a stopped daemon) is given up on after
+// the device's own patience - it says so, not libpulse's "Timeout" of 30 s later - and once it goes
+// on, a device opens on it again.
+TEST_F(PulseAudioServer, StoppedServerIsGivenUpOn) {
+  const char* daemon = std::getenv("PULSE_PID");
+  if (daemon == nullptr) GTEST_SKIP() << "the daemon's process is not known; run under tests/e2e/pulse.sh";
+  const pid_t pid = static_cast<pid_t>(std::stol(daemon));
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  std::string whyNot;
+  const std::unique_ptr<AudioDevice> device = backend_->Open(whyNot);
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  EXPECT_EQ(device, nullptr) << "opened on a stopped server";
+  EXPECT_NE(whyNot.find("has not answered"), std::string::npos) << whyNot;
+  EXPECT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not once the server went on";
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ TEST_F(ScreenReader, WindowIsAFrameWithBoardTable) {
   EXPECT_EQ(children[QAccessible::PushButton], (QStringList{"Start", "End"}));
   EXPECT_EQ(children[QAccessible::StaticText], QStringList{QStringLiteral("Tilemoor Ver ") + kVersionText});
   EXPECT_EQ(children[QAccessible::Table], QStringList{"Board"});
+  // The state for a screen reader's status command, which draws nothing, and the news line.
+  EXPECT_EQ(children[QAccessible::StatusBar], QStringList{"Not started"});
+  EXPECT_EQ(children[QAccessible::Notification], QStringList{""});
 
   QAccessibleInterface* board = Board();
   EXPECT_EQ(board->parent(), window);
@@ -111,11 +114,13 @@ TEST_F(ScreenReader, CellsFollowTheGame) {
   EXPECT_EQ(NameOf(4, 4), "*, row 4, column 4");
   EXPECT_EQ(Description(), "Completed. Time: 0:01:23");
   EXPECT_TRUE(Cell(1, 1)->state().disabled);
+  EXPECT_TRUE(Board()->state().disabled);
 
   // A new game drops the marker and the time.
   form->Button1->click();
   ExpectCellsNameTheBoard();
   EXPECT_FALSE(Cell(1, 1)->state().disabled);
+  EXPECT_FALSE(Board()->state().disabled);
   EXPECT_TRUE(Description().startsWith("Playing"));
 }
 
