@@ -35,7 +35,7 @@ start_pulse() {
     PULSE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tilemoor-pulse.XXXXXX") || return 1
   else
     PULSE_DIR=$1
-    rm -rf "$PULSE_DIR/native" "$PULSE_DIR/runtime"
+    rm -rf "$PULSE_DIR/native" "$PULSE_DIR/runtime" "$PULSE_DIR/pids"
   fi
   mkdir -p "$PULSE_DIR/runtime" "$PULSE_DIR/home" "$PULSE_DIR/state" "$PULSE_DIR/config"
   chmod 700 "$PULSE_DIR/runtime"
