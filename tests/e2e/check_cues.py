@@ -2,7 +2,7 @@
 """Finds the game's cues in a recording of the sound server's monitor (8000 Hz, unsigned 8-bit,
 mono: the cues' own format, so a cue that was heard whole is there byte for byte).
 
-Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape] [--marker [--exit-within MS]] CUE...
+Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--quiet-between]] [--marker [--exit-within MS]] CUE...
 
 With --shape a cue is found by its shape rather than its bytes, for servers whose monitor is not
 byte-exact (PipeWire mixes in floating point at its own rate and resamples; PulseAudio's rewinding
@@ -10,7 +10,9 @@ sink may lose a sample or two where a stream starts again): the recording is sea
 best match of the cue's envelope (its loudness every 2.5 ms), the match is refined sample by
 sample by correlation, and then every 10 ms of the cue that is not silent must be there, alike in
 shape (correlation at least MIN_WINDOW_CORRELATION) and loudness (within a factor of two). A gap,
-a cut-off or another cue in its place fails that.
+a cut-off or another cue in its place fails that. With --quiet-between, between one cue and the
+next the recording must also be quiet (within QUIET_LEVEL of silence, past EDGE_SAMPLES of the resampler's ringing at either
+end): a server filling a stream run dry with anything but silence is heard as clicks.
 
 Each CUE (a file name in SOUNDS_DIR without ".wav", e.g. WINWAVE) must be found whole, after the
 one before it. With --marker the recording also holds, after the last cue, a burst of full-scale
@@ -38,8 +40,10 @@ MIN_CORRELATION = 0.9         # of the whole cue with the recording
 MIN_WINDOW_CORRELATION = 0.6  # of each part that is not silent
 SILENT_SPREAD = 2.0           # a part whose samples spread less than this (of 128) is silent
 ALIGN_SAMPLES = 1600          # 200 ms
-CANDIDATES = 6               # places the envelope suggests, refined sample by sample
+CANDIDATES = 12              # places the envelope suggests, refined sample by sample
 REFINE_BLOCKS = 8            # how far either side of each the cue is looked for
+QUIET_LEVEL = 8               # of 128: what counts as silence between cues
+EDGE_SAMPLES = 40             # 5 ms
 MARKER_LEVEL = 0xF0           # the marker's samples, after resampling, are at least this loud
 
 
@@ -117,16 +121,22 @@ def find_by_shape(heard, heard_envelope, wanted, start):
     # The envelope may be off by a few blocks where a cue's first samples are missing or faint;
     # its opening (at most ALIGN_SAMPLES) places it, and the whole cue is judged there.
     opening = wanted[:ALIGN_SAMPLES]
-    best_corr, best_sample = -2.0, None
+    matches = []
     for k in candidates:
+        best_corr, best_sample = -2.0, None
         for at in range(max(start, (k - REFINE_BLOCKS) * BLOCK),
                         min(len(heard) - len(wanted), (k + REFINE_BLOCKS) * BLOCK) + 1):
             corr = pearson(opening, heard[at:at + len(opening)])
             if corr > best_corr:
                 best_corr, best_sample = corr, at
-    if best_sample is None:
+        if best_sample is not None:
+            matches.append((best_sample, pearson(wanted, heard[best_sample:best_sample + len(wanted)])))
+    if not matches:
         return None
-    return best_sample, pearson(wanted, heard[best_sample:best_sample + len(wanted)])
+    # The cues come in order: the earliest place where the cue is, not the one most like it (the
+    # start of a later, longer cue may be as alike as a short one itself).
+    good = sorted(m for m in matches if m[1] >= MIN_CORRELATION)
+    return good[0] if good else max(matches, key=lambda m: m[1])
 
 
 def whole_in_shape(heard, wanted, at):
@@ -144,7 +154,7 @@ def whole_in_shape(heard, wanted, at):
     return None
 
 
-def examine_shapes(heard, cues, sounds, marker, exit_within):
+def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False):
     """examine() for a recording that holds the cues' shape, not their bytes."""
     heard = list(heard)
     heard_envelope = envelope(heard)
@@ -165,6 +175,14 @@ def examine_shapes(heard, cues, sounds, marker, exit_within):
             lines.append(f"FAIL: {name} at {found / RATE:.3f} s is not whole: {why_not}")
             found_all = passed = False
             break
+        if quiet_between and at > 0:
+            between = heard[at + EDGE_SAMPLES:found - EDGE_SAMPLES]
+            loud = next((i for i, v in enumerate(between) if abs(v - 128) > QUIET_LEVEL), None)
+            if loud is not None:
+                lines.append(f"FAIL: not quiet before {name}: {between[loud]} at "
+                             f"{(at + EDGE_SAMPLES + loud) / RATE:.3f} s")
+                found_all = passed = False
+                break
         lines.append(f"{name}: {found / RATE:.3f} s to {(found + len(wanted)) / RATE:.3f} s, whole in shape "
                      f"(correlation {corr:.3f})")
         at = found + len(wanted)
@@ -222,8 +240,13 @@ def main(argv):
     parser.add_argument("--marker", action="store_true")
     parser.add_argument("--exit-within", type=float)
     parser.add_argument("--shape", action="store_true")
+    parser.add_argument("--quiet-between", action="store_true")
     args = parser.parse_args(argv)
-    judge = examine_shapes if args.shape else examine
+    if args.shape:
+        def judge(*what):
+            return examine_shapes(*what, quiet_between=args.quiet_between)
+    else:
+        judge = examine
     deadline = time.monotonic() + args.wait
     while True:
         with open(args.recording, "rb") as recording:

@@ -151,7 +151,10 @@ case $case in
     game_pid=
     [[ $status == 0 ]] || fail "the game exited with status $status"
     [[ ! -s $out/stderr.txt ]] || fail "the game wrote to stderr"
-    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" WINWAVE M2WAVE BLACKWAVE M0WAVE \
+    # Nothing else plays meanwhile: between the cues the server plays silence, whatever it fills a
+    # stream run dry with.
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" ${shape:+--quiet-between} "$out/monitor.raw" "$sounds" \
+      WINWAVE M2WAVE BLACKWAVE M0WAVE \
       --marker --exit-within "${EXIT_WITHIN_MS:-1500}" ||
       fail "the cues were not heard as played"
     stop_recording
