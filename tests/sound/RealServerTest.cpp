@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "AudioDevices.h"
 #include "BuiltInCues.h"
@@ -23,6 +26,22 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// The playback streams this process has on the server, by the server's number for each.
+std::vector<std::string> OurStreams() {
+  std::vector<std::string> streams;
+  FILE* list = popen("pactl list sink-inputs 2>/dev/null", "r");
+  if (list == nullptr) return streams;
+  const std::string ours = "application.process.id = \"" + std::to_string(getpid()) + "\"";
+  std::string stream;
+  for (char line[512]; std::fgets(line, sizeof line, list) != nullptr;) {
+    const std::string text(line);
+    if (text.starts_with("Sink Input #")) stream = text.substr(12, text.find_last_not_of("\n") - 11);
+    if (text.find(ours) != std::string::npos) streams.push_back(stream);
+  }
+  pclose(list);
+  return streams;
+}
 
 // This process's resident set, in KiB.
 long ResidentKib() {
@@ -75,6 +94,18 @@ TEST_F(PulseAudioServer, DeviceReopens100Times) {
   const long growth = ResidentKib() - residentBefore;
   std::printf("resident set grew by %ld KiB over 99 re-opens\n", growth);
   RecordProperty("resident_growth_kib", static_cast<int>(growth));
+}
+
+// A closed device leaves its stream on the server, resting, and the next device plays on that
+// same stream: on a server that plays ahead and takes back (PulseAudio's sinks for sound cards,
+// its default null sink) a new stream's first samples would wait for up to two seconds.
+TEST_F(PulseAudioServer, ClosedDeviceLeavesItsStreamResting) {
+  const std::span<const std::uint8_t> cue = FindBuiltInCue("whitewave")->samples;
+  ASSERT_TRUE(PlayOnAFreshDevice(cue));
+  const std::vector<std::string> resting = OurStreams();
+  ASSERT_EQ(resting.size(), 1u) << "no stream of ours rests on the server once the device closed";
+  ASSERT_TRUE(PlayOnAFreshDevice(cue));
+  EXPECT_EQ(OurStreams(), resting) << "the next device made a stream of its own";
 }
 
 // A server that takes the connection but never answers (a stopped daemon) is given up on after
