@@ -188,15 +188,8 @@ def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False
         at = found + len(wanted)
     if marker and found_all:
         burst = next((i for i in range(at, len(heard)) if heard[i] >= MARKER_LEVEL), -1)
-        if burst < 0 or sum(1 for v in heard[burst:] if v >= MARKER_LEVEL) < MARKER_SAMPLES * 3 // 4:
-            lines.append("FAIL: no marker after the last cue")
-            found_all = passed = False
-        else:
-            exit_after_ms = (burst - at) * 1000 / RATE
-            lines.append(f"exit_after_ms {exit_after_ms:.0f}")
-            if exit_within is not None and exit_after_ms > exit_within:
-                lines.append(f"FAIL: the game exited more than {exit_within:.0f} ms after its last cue was heard")
-                passed = False
+        whole = burst >= 0 and sum(1 for v in heard[burst:] if v >= MARKER_LEVEL) >= MARKER_SAMPLES * 3 // 4
+        found_all, passed = report_exit(lines, whole, burst, at, exit_within, passed)
     return lines, found_all, passed
 
 
@@ -219,16 +212,23 @@ def examine(heard, cues, sounds, marker, exit_within):
         # Nothing but silence follows the last cue until the marker: its first sample is the
         # first full-scale one, and all of it is there.
         burst = heard.find(b"\xff", at)
-        if burst < 0 or heard.count(b"\xff", burst) < MARKER_SAMPLES:
-            lines.append("FAIL: no marker after the last cue")
-            found_all = passed = False
-        else:
-            exit_after_ms = (burst - at) * 1000 / RATE
-            lines.append(f"exit_after_ms {exit_after_ms:.0f}")
-            if exit_within is not None and exit_after_ms > exit_within:
-                lines.append(f"FAIL: the game exited more than {exit_within:.0f} ms after its last cue was heard")
-                passed = False
+        whole = burst >= 0 and heard.count(b"\xff", burst) >= MARKER_SAMPLES
+        found_all, passed = report_exit(lines, whole, burst, at, exit_within, passed)
     return lines, found_all, passed
+
+
+def report_exit(lines, whole, burst, at, exit_within, passed):
+    """Reports the time from the last cue's end (AT) to the marker (BURST, found WHOLE or not);
+    (whether everything looked for was found, whether it passes)."""
+    if not whole:
+        lines.append("FAIL: no marker after the last cue")
+        return False, False
+    exit_after_ms = (burst - at) * 1000 / RATE
+    lines.append(f"exit_after_ms {exit_after_ms:.0f}")
+    if exit_within is not None and exit_after_ms > exit_within:
+        lines.append(f"FAIL: the game exited more than {exit_within:.0f} ms after its last cue was heard")
+        passed = False
+    return True, passed
 
 
 def main(argv):
