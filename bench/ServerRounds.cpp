@@ -50,10 +50,8 @@ class WatchedDevice : public AudioDevice {
  public:
   WatchedDevice(std::unique_ptr<AudioDevice> device, FirstHeard& first) : device_(std::move(device)), first_(first) {}
   bool Write(std::span<const std::uint8_t> samples) override {
-    const bool ok = device_->Write(samples);
     written_ += samples.size();
-    Estimate();
-    return ok;
+    return device_->Write(samples);
   }
   bool Flush() override {
     written_ = 0;
@@ -67,9 +65,6 @@ class WatchedDevice : public AudioDevice {
   }
 
  private:
-  void Estimate() {
-    if (const std::optional<std::chrono::nanoseconds> pending = device_->Pending()) Note(*pending);
-  }
   void Note(std::chrono::nanoseconds pending) {
     const auto length = std::chrono::nanoseconds(static_cast<std::int64_t>(written_) * 1'000'000'000 / kCueSampleRate);
     const Clock::time_point first = Clock::now() + std::chrono::duration_cast<Clock::duration>(pending - length);

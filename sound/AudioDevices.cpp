@@ -12,10 +12,10 @@
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -91,12 +91,13 @@ struct PulseApi {
   decltype(&pa_stream_get_state) streamState = nullptr;
   decltype(&pa_stream_set_state_callback) onStreamState = nullptr;
   decltype(&pa_stream_set_write_callback) onWritable = nullptr;
-  decltype(&pa_stream_set_latency_update_callback) onLatencyUpdate = nullptr;
   decltype(&pa_stream_writable_size) writableSize = nullptr;
   decltype(&pa_stream_write) write = nullptr;
   decltype(&pa_stream_flush) flush = nullptr;
   decltype(&pa_stream_cork) cork = nullptr;
-  decltype(&pa_stream_get_latency) latency = nullptr;
+  decltype(&pa_stream_update_timing_info) updateTiming = nullptr;
+  decltype(&pa_stream_get_timing_info) timing = nullptr;
+  decltype(&pa_timeval_age) age = nullptr;
   decltype(&pa_operation_get_state) operationState = nullptr;
   decltype(&pa_operation_unref) operationUnref = nullptr;
   decltype(&pa_strerror) strerror = nullptr;
@@ -125,10 +126,10 @@ struct PulseApi {
            pulse.Find(streamState, "pa_stream_get_state", whyNot) &&
            pulse.Find(onStreamState, "pa_stream_set_state_callback", whyNot) &&
            pulse.Find(onWritable, "pa_stream_set_write_callback", whyNot) &&
-           pulse.Find(onLatencyUpdate, "pa_stream_set_latency_update_callback", whyNot) &&
            pulse.Find(writableSize, "pa_stream_writable_size", whyNot) && pulse.Find(write, "pa_stream_write", whyNot) &&
            pulse.Find(flush, "pa_stream_flush", whyNot) && pulse.Find(cork, "pa_stream_cork", whyNot) &&
-           pulse.Find(latency, "pa_stream_get_latency", whyNot) &&
+           pulse.Find(updateTiming, "pa_stream_update_timing_info", whyNot) &&
+           pulse.Find(timing, "pa_stream_get_timing_info", whyNot) && pulse.Find(age, "pa_timeval_age", whyNot) &&
            pulse.Find(operationState, "pa_operation_get_state", whyNot) &&
            pulse.Find(operationUnref, "pa_operation_unref", whyNot) && pulse.Find(strerror, "pa_strerror", whyNot) &&
            pulse.Find(timerNew, "pa_context_rttime_new", whyNot) && pulse.Find(clockNow, "pa_rtclock_now", whyNot);
@@ -209,33 +210,22 @@ class PulseStream {
            (stream_ == nullptr || PA_STREAM_IS_GOOD(api_.streamState(stream_)));
   }
 
+  // The samples of a cue's beginning are held back and go to the server in one piece, once the
+  // whole cue is written (Pending asks) or the server has no room for more; later ones go at
+  // once. After a flush the stream has run dry on the server, and PulseAudio (16) answers every
+  // piece that comes before the sink plays on by taking back what the sink has played ahead of
+  // time: from the second piece on, that is the first pieces' samples, which are lost.
   bool Write(std::span<const std::uint8_t> samples) {
     const Locked locked(*this);
-    std::array<std::int16_t, kBufferSamples> wide;
-    while (!samples.empty()) {
-      if (!Good()) return false;
-      const std::size_t room = api_.writableSize(stream_);
-      if (room == static_cast<std::size_t>(-1)) return false;
-      if (room < kBytesPerSample) {
-        api_.wait(loop_);  // until the server asks for more
-        continue;
-      }
-      const std::size_t taken = std::min({room / kBytesPerSample, samples.size(), wide.size()});
-      for (std::size_t i = 0; i < taken; ++i) wide[i] = static_cast<std::int16_t>((samples[i] - kSilence) * 256);
-      // After a flush the server goes on reading (silence) while the samples are on their way,
-      // so the first ones go where it reads next, not where the flush left off (a rewinding
-      // server would drop the ones it has read past).
-      const pa_seek_mode_t from = flushed_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
-      if (api_.write(stream_, wide.data(), taken * kBytesPerSample, nullptr, 0, from) < 0) return false;
-      flushed_ = false;
-      samples = samples.subspan(taken);
-    }
-    return true;
+    for (const std::uint8_t sample : samples) held_.push_back(static_cast<std::int16_t>((sample - kSilence) * 256));
+    if (flushed_ && held_.size() * kBytesPerSample < api_.writableSize(stream_)) return Good();
+    return Send();
   }
 
   // Drops what the server holds; a resting stream plays again.
   bool Flush() {
     const Locked locked(*this);
+    held_.clear();
     if (!Good()) return false;
     resting_ = false;
     if (corked_) {
@@ -253,16 +243,19 @@ class PulseStream {
     return done && Good();
   }
 
+  // What the server has still to play, from its own account asked for afresh: libpulse's guess
+  // between accounts (interpolation) strays by up to a tenth of a second after a flush.
   std::optional<nanoseconds> Pending() {
     const Locked locked(*this);
+    if (!held_.empty() && !Send()) return std::nullopt;
     while (Good()) {
-      pa_usec_t latency = 0;
-      int negative = 0;
-      if (api_.latency(stream_, &latency, &negative) >= 0) {
-        return negative != 0 ? nanoseconds(0) : nanoseconds(std::chrono::microseconds(latency));
-      }
-      if (api_.contextErrno(context_) != PA_ERR_NODATA) return std::nullopt;
-      api_.wait(loop_);  // for the first timing update
+      pa_operation* ask = api_.updateTiming(stream_, &Answered, this);
+      if (ask == nullptr) return std::nullopt;
+      while (api_.operationState(ask) == PA_OPERATION_RUNNING && Good()) api_.wait(loop_);
+      api_.operationUnref(ask);
+      // The library knows its write index again from an account asked for after the write.
+      const pa_timing_info* timing = api_.timing(stream_);
+      if (timing != nullptr && !timing->write_index_corrupt && !timing->read_index_corrupt) return Unheard(*timing);
     }
     return std::nullopt;
   }
@@ -282,6 +275,30 @@ class PulseStream {
   }
 
  private:
+  // Sends what is held back, waiting for room as long as the server takes; with the lock held.
+  bool Send() {
+    std::span<const std::int16_t> rest(held_);
+    while (!rest.empty()) {
+      if (!Good()) return false;
+      const std::size_t room = api_.writableSize(stream_);
+      if (room == static_cast<std::size_t>(-1)) return false;
+      if (room < kBytesPerSample) {
+        api_.wait(loop_);  // until the server asks for more
+        continue;
+      }
+      const std::size_t taken = std::min(room / kBytesPerSample, rest.size());
+      // After a flush the server goes on reading (silence) while the samples are on their way,
+      // so the first ones go where it reads next, not where the flush left off (a rewinding
+      // server would drop the ones it has read past).
+      const pa_seek_mode_t from = flushed_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+      if (api_.write(stream_, rest.data(), taken * kBytesPerSample, nullptr, 0, from) < 0) return false;
+      flushed_ = false;
+      rest = rest.subspan(taken);
+    }
+    held_.clear();
+    return true;
+  }
+
   // Creates the stream and asks for it to be connected; with the lock held.
   bool OpenStream() {
     // 16-bit samples, though the cues have 8: a server that fills a stream run dry with zero
@@ -292,16 +309,22 @@ class PulseStream {
     if (stream_ == nullptr) return false;
     api_.onStreamState(stream_, &Wake<pa_stream>, this);
     api_.onWritable(stream_, &WakeWritable, this);
-    api_.onLatencyUpdate(stream_, &Wake<pa_stream>, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = kBufferSamples * kBytesPerSample;  // the whole latency, the server's share included
     buffer.prebuf = kBufferSamples / 25 * kBytesPerSample;  // start as soon as a cue's first samples are there
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
-                                                      PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto flags = PA_STREAM_ADJUST_LATENCY;
     return api_.connectPlayback(stream_, nullptr, &buffer, flags, nullptr, nullptr) >= 0;
+  }
+  // When the account was made, the server had read up to read_index (past the end of what was
+  // written, once it has played all of it), and what it had read was to be heard over sink_usec.
+  nanoseconds Unheard(const pa_timing_info& timing) const {
+    const std::int64_t unread = timing.write_index - timing.read_index;
+    const auto unreadFor = std::chrono::microseconds(unread * 1'000'000 / (kBytesPerSample * kCueSampleRate));
+    const auto since = std::chrono::microseconds(api_.age(&timing.timestamp));
+    return std::max<nanoseconds>(nanoseconds(0), unreadFor + std::chrono::microseconds(timing.sink_usec) - since);
   }
   static void WakeAtDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto& me = *static_cast<PulseStream*>(self);
@@ -341,6 +364,7 @@ class PulseStream {
       me.corked_ = true;
     }
   }
+  static void Answered(pa_stream* stream, int, void* self) { Wake(stream, self); }
   static void Flushed(pa_stream* stream, int success, void* self) {
     static_cast<PulseStream*>(self)->flushed_ = success != 0;
     Wake(stream, self);
@@ -355,7 +379,8 @@ class PulseStream {
   bool resting_ = false;
   bool corked_ = false;
   pa_time_event* pauseTimer_ = nullptr;  // while resting, until the stream is paused
-  bool flushed_ = false;
+  bool flushed_ = false;                // since the last flush, nothing has gone to the server
+  std::vector<std::int16_t> held_;      // samples not yet sent (see Write)
 };
 
 // A stream lent out as a device; closing the device gives it back to rest (see PulseStream).
