@@ -108,6 +108,35 @@ TEST_F(PulseAudioServer, ClosedDeviceLeavesItsStreamResting) {
   EXPECT_EQ(OurStreams(), resting) << "the next device made a stream of its own";
 }
 
+// A cue goes to the device in pieces, each time after a quiet in which the stream ran dry: by the
+// server's own account, right after the last piece all of the cue is still to be heard, less the
+// little time the writing took. (PulseAudio's rewinding sink dropped the first pieces when they
+// reached it one by one.) PipeWire's account moves in steps of its processing period, hence the
+// margin.
+TEST_F(PulseAudioServer, CueWrittenInPiecesAfterAQuietIsAllToBeHeard) {
+  const std::span<const std::uint8_t> cue = FindBuiltInCue("m0wave")->samples;  // 209 ms
+  const auto length = std::chrono::nanoseconds(cue.size() * 1'000'000'000 / kCueSampleRate);
+  constexpr std::size_t kPiece = 160;  // 20 ms, as the sound output writes
+  ASSERT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples));
+  std::string whyNot;
+  const std::unique_ptr<AudioDevice> device = backend_->Open(whyNot);
+  ASSERT_NE(device, nullptr) << whyNot;
+  for (int quiet = 1; quiet <= 3; ++quiet) {
+    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(device->Flush());
+    const Clock::time_point began = Clock::now();
+    for (std::size_t at = 0; at < cue.size(); at += kPiece) {
+      ASSERT_TRUE(device->Write(cue.subspan(at, std::min(kPiece, cue.size() - at))));
+      std::this_thread::sleep_for(1ms);  // as a busy sound thread might
+    }
+    const std::optional<std::chrono::nanoseconds> pending = device->Pending();
+    ASSERT_TRUE(pending.has_value());
+    const auto unheard = std::chrono::duration_cast<std::chrono::milliseconds>(*pending + (Clock::now() - began));
+    EXPECT_GE(unheard, length - 50ms) << "after quiet " << quiet << ": the server holds only " << unheard.count()
+                                      << " ms of a " << length / 1ms << " ms cue";
+  }
+}
+
 // A server that takes the connection but never answers (a stopped daemon) is given up on after
 // the device's own patience - it says so, not libpulse's "Timeout" of 30 s later - and once it goes
 // on, a device opens on it again.
