@@ -6,9 +6,11 @@
 //   server_rounds [ROUNDS]   (default 20)
 //
 // Per round it prints the start delay of the first cue after the device was let go (from Play
-// to its first sample heard, by the device's own estimates: the earliest of "written so far
-// heard by" less the cue's length), how long the wait for the closing cue held the caller, and
-// whether that wait gave up at the cap.
+// to its first sample heard, by the server's own account: the earliest of "all written so far
+// heard by" less its length, over the sound thread's looks at the device once the cue is all
+// written), how long the wait for the closing cue held the caller, and whether that wait gave up
+// at the cap. PipeWire's account moves in steps of its processing period, which the earliest
+// look can come out up to one period early.
 
 #include <algorithm>
 #include <chrono>
