@@ -5,6 +5,7 @@
 //
 //   server_rounds [ROUNDS]   (default 20)
 //
+// First it prints the start delay of the opening cue, the first on a stream new to the server.
 // Per round it prints the start delay of the first cue after the device was let go (from Play
 // to its first sample heard, by the server's own account: the earliest of "all written so far
 // heard by" less its length, over the sound thread's looks at the device once the cue is all
@@ -99,8 +100,10 @@ int Run(int rounds) {
   const Cue move = *FindBuiltInCue("m2wave");
   const Cue closing = *FindBuiltInCue("m0wave");
   const auto closingLength = milliseconds(closing.samples.size() * 1000 / kCueSampleRate);
+  const Clock::time_point launched = Clock::now();
   output.Play(opening);
   output.WaitUntilDone();
+  std::printf("opening cue, on a stream new to the server: start delay %.1f ms\n", Ms(first.Get() - launched));
   std::printf("round start_delay_ms end_held_ms reached_cap\n");
   for (int round = 1; round <= rounds; ++round) {
     // Quiet: the device is let go.

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/context.h>
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
@@ -85,6 +86,7 @@ struct PulseApi {
   decltype(&pa_context_get_state) contextState = nullptr;
   decltype(&pa_context_set_state_callback) onContextState = nullptr;
   decltype(&pa_context_errno) contextErrno = nullptr;
+  decltype(&pa_context_get_server_info) serverInfo = nullptr;
   decltype(&pa_stream_new) streamNew = nullptr;
   decltype(&pa_stream_unref) streamUnref = nullptr;
   decltype(&pa_stream_connect_playback) connectPlayback = nullptr;
@@ -120,7 +122,8 @@ struct PulseApi {
            pulse.Find(contextDisconnect, "pa_context_disconnect", whyNot) &&
            pulse.Find(contextState, "pa_context_get_state", whyNot) &&
            pulse.Find(onContextState, "pa_context_set_state_callback", whyNot) &&
-           pulse.Find(contextErrno, "pa_context_errno", whyNot) && pulse.Find(streamNew, "pa_stream_new", whyNot) &&
+           pulse.Find(contextErrno, "pa_context_errno", whyNot) &&
+           pulse.Find(serverInfo, "pa_context_get_server_info", whyNot) && pulse.Find(streamNew, "pa_stream_new", whyNot) &&
            pulse.Find(streamUnref, "pa_stream_unref", whyNot) &&
            pulse.Find(connectPlayback, "pa_stream_connect_playback", whyNot) &&
            pulse.Find(streamState, "pa_stream_get_state", whyNot) &&
@@ -195,7 +198,7 @@ class PulseStream {
     };
     bool ready = waitUntil([&] { return api_.contextState(context_) == PA_CONTEXT_READY; });
     if (ready && stream_ == nullptr) ready = OpenStream();
-    if (ready) ready = waitUntil([&] { return api_.streamState(stream_) == PA_STREAM_READY; });
+    if (ready) ready = waitUntil([&] { return api_.streamState(stream_) == PA_STREAM_READY && serverKnown_; });
     if (patience != nullptr) api_.loopApi(loop_)->time_free(patience);
     if (ready) return true;
     if (Connecting()) {
@@ -210,15 +213,17 @@ class PulseStream {
            (stream_ == nullptr || PA_STREAM_IS_GOOD(api_.streamState(stream_)));
   }
 
-  // The samples of a cue's beginning are held back and go to the server in one piece, once the
-  // whole cue is written (Pending asks) or the server has no room for more; later ones go at
-  // once. After a flush the stream has run dry on the server, and PulseAudio (16) answers every
-  // piece that comes before the sink plays on by taking back what the sink has played ahead of
-  // time: from the second piece on, that is the first pieces' samples, which are lost.
+  // On PulseAudio the samples of a cue's beginning are held back and go to the server in one
+  // piece, once the whole cue is written (Pending asks) or the server has no room for more; later
+  // ones go at once. After a flush the stream has run dry on the server, and PulseAudio (16)
+  // answers every piece that comes before the sink plays on by taking back what the sink has
+  // played ahead of time: from the second piece on, that is the first pieces' samples, which are
+  // lost. PipeWire's service takes pieces as they come, and there one large first piece was seen
+  // to leave a gap in a long cue a few hundred milliseconds later, in one run of five.
   bool Write(std::span<const std::uint8_t> samples) {
     const Locked locked(*this);
     for (const std::uint8_t sample : samples) held_.push_back(static_cast<std::int16_t>((sample - kSilence) * 256));
-    if (flushed_ && held_.size() * kBytesPerSample < api_.writableSize(stream_)) return Good();
+    if (flushed_ && !pipeWire_ && held_.size() * kBytesPerSample < api_.writableSize(stream_)) return Good();
     return Send();
   }
 
@@ -316,7 +321,11 @@ class PulseStream {
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = PA_STREAM_ADJUST_LATENCY;
-    return api_.connectPlayback(stream_, nullptr, &buffer, flags, nullptr, nullptr) >= 0;
+    if (api_.connectPlayback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) return false;
+    pa_operation* ask = api_.serverInfo(context_, &KnowServer, this);
+    if (ask == nullptr) return false;
+    api_.operationUnref(ask);  // KnowServer says when it is answered
+    return true;
   }
   // When the account was made, the server had read up to read_index (past the end of what was
   // written, once it has played all of it), and what it had read was to be heard over sink_usec.
@@ -365,6 +374,12 @@ class PulseStream {
     }
   }
   static void Answered(pa_stream* stream, int, void* self) { Wake(stream, self); }
+  static void KnowServer(pa_context* context, const pa_server_info* server, void* self) {
+    auto& me = *static_cast<PulseStream*>(self);
+    me.pipeWire_ = server != nullptr && std::string_view(server->server_name).find("PipeWire") != std::string_view::npos;
+    me.serverKnown_ = true;
+    Wake(context, self);
+  }
   static void Flushed(pa_stream* stream, int success, void* self) {
     static_cast<PulseStream*>(self)->flushed_ = success != 0;
     Wake(stream, self);
@@ -379,6 +394,8 @@ class PulseStream {
   bool resting_ = false;
   bool corked_ = false;
   pa_time_event* pauseTimer_ = nullptr;  // while resting, until the stream is paused
+  bool serverKnown_ = false;
+  bool pipeWire_ = false;               // PipeWire's PulseAudio service, not PulseAudio itself
   bool flushed_ = false;                // since the last flush, nothing has gone to the server
   std::vector<std::int16_t> held_;      // samples not yet sent (see Write)
 };
