@@ -155,8 +155,7 @@ constexpr std::chrono::seconds kConnectPatience{3};
 // afresh would be no good on a server that plays ahead and takes back (rewinds) what it played
 // ahead: PulseAudio's null sink, with no stream playing, plays two seconds of silence ahead, and
 // takes back only as much as a newcomer's latency (0.1 s), so the newcomer's first samples wait up
-// to two seconds (its writes block meanwhile) - and a corked stream counts as none. A resting,
-// uncorked stream keeps the server's latency low, and plays again at once.
+// to two seconds. A stream that has rested, paused or not, plays again at once.
 class PulseStream {
  public:
   static constexpr std::chrono::seconds kPauseAfter{30};
@@ -219,7 +218,7 @@ class PulseStream {
   // answers every piece that comes before the sink plays on by taking back what the sink has
   // played ahead of time: from the second piece on, that is the first pieces' samples, which are
   // lost. PipeWire's service takes pieces as they come, and there one large first piece was seen
-  // to leave a gap in a long cue a few hundred milliseconds later, in one run of five.
+  // to leave a gap in a long cue a few hundred milliseconds later (in 3 of 20 runs).
   bool Write(std::span<const std::uint8_t> samples) {
     const Locked locked(*this);
     for (const std::uint8_t sample : samples) held_.push_back(static_cast<std::int16_t>((sample - kSilence) * 256));
@@ -376,7 +375,8 @@ class PulseStream {
   static void Answered(pa_stream* stream, int, void* self) { Wake(stream, self); }
   static void KnowServer(pa_context* context, const pa_server_info* server, void* self) {
     auto& me = *static_cast<PulseStream*>(self);
-    me.pipeWire_ = server != nullptr && std::string_view(server->server_name).find("PipeWire") != std::string_view::npos;
+    me.pipeWire_ = server != nullptr && server->server_name != nullptr &&
+                  std::string_view(server->server_name).find("PipeWire") != std::string_view::npos;
     me.serverKnown_ = true;
     Wake(context, self);
   }
