@@ -239,12 +239,7 @@ class PulseStream {
       corked_ = false;
     }
     flushed_ = false;
-    pa_operation* flush = api_.flush(stream_, &Flushed, this);
-    if (flush == nullptr) return false;
-    while (api_.operationState(flush) == PA_OPERATION_RUNNING && Good()) api_.wait(loop_);
-    const bool done = api_.operationState(flush) == PA_OPERATION_DONE && flushed_;
-    api_.operationUnref(flush);
-    return done && Good();
+    return AwaitAnswer(api_.flush(stream_, &Flushed, this)) && flushed_ && Good();
   }
 
   // What the server has still to play, from its own account asked for afresh: libpulse's guess
@@ -255,8 +250,7 @@ class PulseStream {
     while (Good()) {
       pa_operation* ask = api_.updateTiming(stream_, &Answered, this);
       if (ask == nullptr) return std::nullopt;
-      while (api_.operationState(ask) == PA_OPERATION_RUNNING && Good()) api_.wait(loop_);
-      api_.operationUnref(ask);
+      AwaitAnswer(ask);
       // The library knows its write index again from an account asked for after the write.
       const pa_timing_info* timing = api_.timing(stream_);
       if (timing != nullptr && !timing->write_index_corrupt && !timing->read_index_corrupt) return Unheard(*timing);
@@ -279,6 +273,16 @@ class PulseStream {
   }
 
  private:
+  // Waits for the server's answer to `asked` (as long as it takes, while the connection holds)
+  // and lets the operation go; whether it was answered.
+  bool AwaitAnswer(pa_operation* asked) {
+    if (asked == nullptr) return false;
+    while (api_.operationState(asked) == PA_OPERATION_RUNNING && Good()) api_.wait(loop_);
+    const bool answered = api_.operationState(asked) == PA_OPERATION_DONE;
+    api_.operationUnref(asked);
+    return answered;
+  }
+
   // Sends what is held back, waiting for room as long as the server takes; with the lock held.
   bool Send() {
     std::span<const std::int16_t> rest(held_);
@@ -334,9 +338,8 @@ class PulseStream {
     const auto since = std::chrono::microseconds(api_.age(&timing.timestamp));
     return std::max<nanoseconds>(nanoseconds(0), unreadFor + std::chrono::microseconds(timing.sink_usec) - since);
   }
-  static void WakeAtDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-    auto& me = *static_cast<PulseStream*>(self);
-    me.api_.signal(me.loop_, 0);
+  static void WakeAtDeadline(pa_mainloop_api*, pa_time_event* timer, const struct timeval*, void* self) {
+    Wake(timer, self);
   }
 
   // Holds the event thread's lock: callbacks run only while it is let go (in `wait`).

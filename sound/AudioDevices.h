@@ -26,8 +26,8 @@ class AudioDevice {
 };
 
 // Opens audio devices, again and again: after an idle while, or after the device was lost. The
-// PulseAudio backend keeps its stream connected between devices, paused on the server, and a
-// new device resumes it (see PulseStream in AudioDevices.cpp).
+// PulseAudio backend keeps its stream connected between devices, resting on the server, and a
+// new device takes it up again (see PulseStream in AudioDevices.cpp).
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;

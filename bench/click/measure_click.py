@@ -232,7 +232,7 @@ def main():
         status = 0
         for server in [args.server] if args.server else SERVERS:
             print(f"--- {server}", flush=True)
-            argv = [a for a in sys.argv[1:]]
+            argv = sys.argv[1:]
             if not args.server:
                 argv += ["--server", server]
             status |= subprocess.run(["bash", PULSE_SH, sys.executable, os.path.abspath(__file__), *argv],

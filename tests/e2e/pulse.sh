@@ -20,8 +20,7 @@
 #            restart_pulse stops the server (if it still runs) and starts a new one on the same
 #            socket, as a restarted server would be.
 # Run:       pulse.sh COMMAND [ARGS...] runs COMMAND with a server of its own (PULSE_PID exported)
-#            and stops it after,
-#            also when COMMAND fails or the script is interrupted.
+#            and stops it after, also when COMMAND fails or the script is interrupted.
 #
 # Every server gets a null sink, "tilemoor", at the cues' own format (8000 Hz, unsigned 8-bit,
 # mono), and the native protocol on a socket in the private folder. It never exits on idle and is
