@@ -105,6 +105,13 @@ stop weston_pid
 
 # 2. X11 backend on Xvfb: played with the pointer.
 start_xvfb || exit 1
+# Weston's X11 backend learns where the X pointer is only from the pointer's crossing into its
+# output window; a crossing that happens as the window is mapped is lost, and weston's pointer
+# then stays in the output's corner whatever the X pointer does. Xvfb starts its pointer in the
+# middle of the screen, inside the 800 x 600 output that weston puts at the top left, so the
+# pointer is first put beside that area: its first move into the output is a crossing that
+# weston sees, as when a player's mouse enters a nested compositor's window.
+xdotool mousemove 1000 700
 start_weston x11
 # The output's X window, as weston's log names it.
 output_window_named() {
@@ -112,6 +119,16 @@ output_window_named() {
   [[ -n $output_window ]]
 }
 wait_for output_window_named || fail "weston's log names no output window"
+# pointer_at X Y: weston's cursor covers the point X,Y of its output.
+pointer_at() {
+  WAYLAND_DISPLAY=$socket timeout "$WAIT_SECONDS" weston-debug scene-graph 2>/dev/null |
+    awk -v x="$1" -v y="$2" '
+      /^\tView / { cursor = index($0, "(role wl_pointer-cursor,") > 0 }
+      cursor && /^\t\tposition: / { gsub(/[(),]/, ""); if ($2 <= x && x < $5 && $3 <= y && y < $6) found = 1 }
+      END { exit !found }'
+}
+xdotool mousemove --window "$output_window" 795 5
+wait_for pointer_at 795 5 || fail "weston's pointer did not follow the X pointer into its output"
 start_game x11
 find_window opening
 check_opening_board opening
