@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Runs a command in a fresh clone of the repository on a fresh Debian 12 system: a minimal root
+# made with mmdebstrap from this machine's own apt sources, where nothing is installed but what
+# the project's own scripts install. What passes here passes for a new user on a new machine;
+# a run in your working tree can pass on packages, files and processes that earlier work left.
+#
+#   scripts/fresh-root.sh [OPTIONS] [-- COMMAND [ARGS...]]
+#
+#   COMMAND      run in the clone (/home/player/tilemoor) by the user "player", who may use
+#                sudo as a new user would, with a clean environment (default: scripts/test.sh)
+#   --ref REF    what to clone (default: the branch or commit checked out here, HEAD)
+#   --cores N    pin the command to N cores, as on an N-core machine (default: all)
+#   --as-root    run the command as root instead of "player"
+#   --out DIR    afterwards copy what the command left in ~/out/ inside the root to DIR
+#   --keep       keep the root afterwards (unmounted) and print where it is
+#
+# The base system is made once and kept as a tarball in $TILEMOOR_ROOT_CACHE (default
+# /var/cache/tilemoor-fresh-root), made again when the apt sources or this recipe change. Each
+# run unpacks a new copy in /var/tmp, mounts /proc, /sys, /dev, a private /dev/shm and /tmp in
+# it (in a mount namespace of its own, so nothing is mounted for the rest of the machine), runs
+# the command, stops whatever the command left running there and removes the copy, also when
+# interrupted. Downloaded .deb files are kept in the cache between runs; nothing installed is.
+# Needs root, for mounts and chroot; where they are refused it says so in one line and exits 2.
+# Exit status: the command's.
+set -euo pipefail
+me=fresh-root
+say() { echo "$me: $*" >&2; }
+die() { say "$*"; exit 2; }
+
+ref=HEAD cores= keep= out= as_root=
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --ref) ref=$2; shift 2 ;;
+    --cores) cores=$2; shift 2 ;;
+    --as-root) as_root=1; shift ;;
+    --out) out=$(realpath -m "$2"); shift 2 ;;
+    --keep) keep=1; shift ;;
+    --) shift; break ;;
+    -h|--help) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+    *) die "unknown option $1 (see --help)" ;;
+  esac
+done
+command=("$@")
+[[ ${#command[@]} -gt 0 ]] || command=(scripts/test.sh)
+[[ -z $cores || $cores =~ ^[1-9][0-9]*$ ]] || die "--cores takes a number, not '$cores'"
+repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+commit=$(git -C "$repo" rev-parse --verify "$ref^{commit}") || die "no commit '$ref' in $repo"
+
+# What a root needs, each refused permission in one line.
+[[ $(id -u) == 0 ]] || die "needs root (for mounts and chroot); run it with sudo"
+probe=$(mktemp -d)
+if ! err=$(unshare --mount --propagation private mount -t tmpfs none "$probe" 2>&1); then
+  rmdir "$probe"
+  die "cannot mount here, so no fresh root can be made: ${err:-mount refused}"
+fi
+rmdir "$probe"
+
+# The base system, made once per apt sources and recipe.
+cache=${TILEMOOR_ROOT_CACHE:-/var/cache/tilemoor-fresh-root}
+mkdir -p "$cache/debs"
+sources=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+existing=()
+for f in "${sources[@]}"; do [[ -s $f ]] && existing+=("$f"); done
+[[ ${#existing[@]} -gt 0 ]] || die "this machine has no apt sources to make a root from"
+recipe=(--variant=apt --include=ca-certificates,git,sudo,passwd
+  --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='Acquire::Check-Date "false"')
+key=$( { cat "${existing[@]}"; printf '%s\n' "${recipe[@]}"; } | sha256sum | cut -c1-16)
+base=$cache/base-$key.tar
+if [[ ! -s $base ]]; then
+  if ! command -v mmdebstrap >/dev/null; then
+    say "installing mmdebstrap"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
+  fi
+  say "making the base system once ($base)"
+  # mmdebstrap takes the sources as files in deb822 or one-line form.
+  mmdebstrap --quiet --format=tar "${recipe[@]}" bookworm "$base.part" "${existing[@]}"
+  mv "$base.part" "$base"
+  find "$cache" -maxdepth 1 -name 'base-*.tar' ! -name "base-$key.tar" -delete
+fi
+
+root=$(mktemp -d /var/tmp/tilemoor-root.XXXXXX)
+run_pid=
+# The processes whose root directory is the copy: what the command left running.
+processes_in_root() {
+  local dir id
+  id=$(stat -c %d:%i "$root")
+  for dir in /proc/[0-9]*; do
+    [[ $(stat -L -c %d:%i "$dir/root" 2>/dev/null) == "$id" ]] && echo "${dir#/proc/}"
+  done
+  return 0
+}
+cleanup() {
+  local status=$? pids names
+  trap - EXIT INT TERM
+  set +e
+  if [[ -n $run_pid ]]; then
+    kill -TERM -- "-$run_pid" 2>/dev/null
+    wait "$run_pid" 2>/dev/null
+  fi
+  pids=$(processes_in_root)
+  if [[ -n $pids ]]; then
+    names=$(for p in $pids; do cat "/proc/$p/comm" 2>/dev/null; done | sort | uniq -c | awk '{print $2 "(" $1 ")"}' | xargs)
+    say "stopping what was left running in the root: $names"
+    kill -KILL $pids 2>/dev/null
+    for _ in $(seq 50); do [[ -z $(processes_in_root) ]] && break; sleep 0.1; done
+  fi
+  # The downloads, kept for the next run (hard links: the cache and the copy share /var).
+  cp -nl "$root"/var/cache/apt/archives/*.deb "$cache/debs/" 2>/dev/null ||
+    cp -n "$root"/var/cache/apt/archives/*.deb "$cache/debs/" 2>/dev/null
+  if [[ -n $out ]]; then
+    local home=$root/home/player
+    [[ -n $as_root ]] && home=$root/root
+    [[ -d $home/out ]] && mkdir -p "$out" && cp -a "$home/out/." "$out/"
+  fi
+  if [[ -n $keep ]]; then
+    say "root kept in $root"
+  else
+    rm -rf --one-file-system "$root"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+tar -xf "$base" -C "$root"
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+echo "127.0.1.1 $(hostname)" >> "$root/etc/hosts"  # as on an installed system: sudo looks itself up
+cp -nl "$cache"/debs/*.deb "$root/var/cache/apt/archives/" 2>/dev/null ||
+  cp -n "$cache"/debs/*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
+if [[ -n $as_root ]]; then
+  user=root home=/root
+else
+  user=player home=/home/player
+  chroot "$root" useradd --create-home --shell /bin/bash player
+  echo 'player ALL=(ALL) NOPASSWD: ALL' > "$root/etc/sudoers.d/player"
+  chmod 0440 "$root/etc/sudoers.d/player"
+fi
+git clone -q --no-hardlinks "$repo" "$root$home/tilemoor"
+git -C "$root$home/tilemoor" checkout -q --detach "$commit"
+chroot "$root" chown -R "$user:" "$home"
+
+pin=()
+[[ -n $cores ]] && pin=(taskset -c "0-$((cores - 1))")
+say "running '${command[*]}' as $user in a fresh clone of $(git -C "$repo" rev-parse --short "$commit")" \
+  "on a fresh Debian 12${cores:+, pinned to $cores cores}"
+# In a mount namespace of its own: the mounts end with it, whatever happens to this script.
+started=$SECONDS
+set -m
+"${pin[@]}" unshare --mount --propagation private bash -c '
+  set -e
+  root=$1 user=$2 home=$3
+  shift 3
+  mount -t proc proc "$root/proc"
+  mount -t sysfs sysfs "$root/sys"
+  mount --rbind /dev "$root/dev"
+  mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
+  mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+  exec chroot "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i \
+    HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/bash TERM=dumb LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c "cd ~/tilemoor && exec \"\$@\"" bash "$@"' \
+  bash "$root" "$user" "$home" "${command[@]}" < /dev/null &
+run_pid=$!
+set +m
+status=0
+wait "$run_pid" || status=$?
+run_pid=
+say "'${command[*]}' exited $status after $((SECONDS - started)) s"
+exit "$status"
