@@ -47,7 +47,11 @@ repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse --verify "$ref^{commit}") || die "no commit '$ref' in $repo"
 
 # What a root needs, each refused permission in one line.
-[[ $(id -u) == 0 ]] || die "needs root (for mounts and chroot); run it with sudo"
+if [[ $(id -u) != 0 ]]; then
+  sudo -n true 2>/dev/null || die "needs root (for mounts and chroot): run it as root or with sudo"
+  exec sudo -n -- "$0" --ref "$commit" ${cores:+--cores "$cores"} ${as_root:+--as-root} \
+    ${out:+--out "$out"} ${keep:+--keep} -- "${command[@]}"
+fi
 probe=$(mktemp -d)
 if ! err=$(unshare --mount --propagation private mount -t tmpfs none "$probe" 2>&1); then
   rmdir "$probe"

@@ -14,7 +14,18 @@
 #
 # Any sanitizer report fails the run. Each phase prints its wall time; the side jobs' output is
 # in build-logs/ and is printed when one fails.
+#
+# How long: about 6 minutes on a fresh 2-core machine, 1 of them installing the packages (about
+# 250 of them, 1 GB installed); about 4 minutes once they are installed. scripts/fresh-root.sh
+# runs it the way a new user's first run goes, and CI runs it so.
+#
+#   scripts/test.sh [--help]     (--help prints this and runs nothing)
 set -euo pipefail
+case ${1:-} in
+  -h|--help) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+  '') ;;
+  *) echo "scripts/test.sh takes no arguments but --help" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 source scripts/release-tree.sh
 
@@ -95,7 +106,7 @@ cmake --build build-asan
 sanitizer_reports
 
 phase "Sanitizer tree: unit tests"
-ctest --test-dir build-asan --output-on-failure -j2 -LE e2e
+ctest --test-dir build-asan --output-on-failure -j2 -LE e2e || { status=$?; sanitizer_reports; exit "$status"; }
 sanitizer_reports
 
 phase "Debian package"
@@ -105,7 +116,7 @@ finish package
 # programs they drive.
 side_job fuzz tests/fuzz/run.sh
 phase "Sanitizer tree: end-to-end tests (fuzzing beside them)"
-ctest --test-dir build-asan --output-on-failure -j2 -L e2e
+ctest --test-dir build-asan --output-on-failure -j2 -L e2e || { status=$?; sanitizer_reports; exit "$status"; }
 sanitizer_reports
 finish fuzz
 
