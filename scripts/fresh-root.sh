@@ -144,10 +144,28 @@ git clone -q --no-hardlinks "$repo" "$root$home/tilemoor"
 git -C "$root$home/tilemoor" checkout -q --detach "$commit"
 chroot "$root" chown -R "$user:" "$home"
 
+# --cores N: N cores of the machine's own, taken with a lock each, so that runs side by side do
+# not share them; while fewer are free than asked for, the run waits for the next to come free.
 pin=()
-[[ -n $cores ]] && pin=(taskset -c "0-$((cores - 1))")
+if [[ -n $cores ]]; then
+  all=$(nproc)
+  (( cores <= all )) || die "--cores $cores, but this machine has $all"
+  mkdir -p /run/tilemoor-fresh-root
+  taken=()
+  for ((round = 0; ${#taken[@]} < cores; round++)); do
+    for ((cpu = 0; cpu < all && ${#taken[@]} < cores; cpu++)); do
+      [[ " ${taken[*]} " == *" $cpu "* ]] && continue
+      exec {fd}> "/run/tilemoor-fresh-root/cpu$cpu.lock"
+      if flock -n "$fd"; then taken+=("$cpu"); else exec {fd}>&-; fi
+    done
+    (( ${#taken[@]} < cores )) || break
+    (( round > 0 )) || say "waiting for $cores free cores (other runs hold the rest)"
+    sleep 2
+  done
+  pin=(taskset -c "$(IFS=,; echo "${taken[*]}")")
+fi
 say "running '${command[*]}' as $user in a fresh clone of $(git -C "$repo" rev-parse --short "$commit")" \
-  "on a fresh Debian 12${cores:+, pinned to $cores cores}"
+  "on a fresh Debian 12${cores:+, pinned to $cores cores (${pin[2]})}"
 # In a mount namespace of its own: the mounts end with it, whatever happens to this script.
 started=$SECONDS
 set -m
