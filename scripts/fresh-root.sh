@@ -9,7 +9,8 @@
 #   COMMAND      run in the clone (/home/player/tilemoor) by the user "player", who may use
 #                sudo as a new user would, with a clean environment (default: scripts/test.sh)
 #   --ref REF    what to clone (default: the branch or commit checked out here, HEAD)
-#   --cores N    pin the command to N cores, as on an N-core machine (default: all)
+#   --cores N    pin the command to N cores that no other run holds, as on an N-core machine
+#                (default: all)
 #   --as-root    run the command as root instead of "player"
 #   --out DIR    afterwards copy what the command left in ~/out/ inside the root to DIR
 #   --keep       keep the root afterwards (unmounted) and print where it is
