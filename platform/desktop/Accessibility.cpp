@@ -11,36 +11,10 @@
 #include "Form.h"
 #include "Image.h"
 #include "Panel.h"
+#include "ScreenReaderWatch.h"
 
 namespace tilemoor {
 namespace {
-
-// Follows the accessibility bus: Qt tells its activation observers whenever assistive
-// technology starts or stops. Made once, on the first use, and never destroyed.
-class AssistiveTechnologyWatch : public QObject, public QAccessible::ActivationObserver {
-  Q_OBJECT
-
- public:
-  static AssistiveTechnologyWatch& Instance() {
-    static auto* watch = new AssistiveTechnologyWatch;
-    return *watch;
-  }
-
-  bool Running() const { return running_; }
-  void accessibilityActiveChanged(bool active) override {
-    if (active == running_) return;
-    running_ = active;
-    emit RunningChanged(active);
-  }
-
- signals:
-  void RunningChanged(bool running);
-
- private:
-  AssistiveTechnologyWatch() : running_(QAccessible::isActive()) { QAccessible::installActivationObserver(this); }
-
-  bool running_;
-};
 
 int CellCount(const AccessibleGrid& grid) { return grid.columns * grid.rows; }
 int ColOf(const AccessibleGrid& grid, int index) { return index % grid.columns + 1; }
@@ -74,7 +48,7 @@ class GridRecord : public QObject {
 
  private:
   TImage* Control() const { return static_cast<TImage*>(parent()); }
-  void FollowAssistiveTechnology(bool running);
+  void FollowScreenReader(bool running);
   void PlaceCursor(int index);
   bool MoveCursor(int key);
   void PressCursorCell();
@@ -286,14 +260,14 @@ class AccessibleGridTable : public QAccessibleWidget, public QAccessibleTableInt
 
 GridRecord::GridRecord(TImage* control, AccessibleGrid described) : QObject(control), grid(std::move(described)) {
   control->installEventFilter(this);
-  const AssistiveTechnologyWatch& watch = AssistiveTechnologyWatch::Instance();
-  connect(&watch, &AssistiveTechnologyWatch::RunningChanged, this, &GridRecord::FollowAssistiveTechnology);
-  FollowAssistiveTechnology(watch.Running());
+  const ScreenReaderWatch& watch = ScreenReaderWatch::Instance();
+  connect(&watch, &ScreenReaderWatch::ScreenReaderRunningChanged, this, &GridRecord::FollowScreenReader);
+  FollowScreenReader(watch.ScreenReaderRunning());
 }
 
-// The picture is in the tab chain only while assistive technology runs. Should it stop while the
+// The picture is in the tab chain only while a screen reader runs. Should it stop while the
 // picture has the focus, the focus goes on to the next control that takes it.
-void GridRecord::FollowAssistiveTechnology(bool running) {
+void GridRecord::FollowScreenReader(bool running) {
   TImage* control = Control();
   control->setFocusPolicy(running ? Qt::TabFocus : Qt::NoFocus);
   if (running || !control->hasFocus()) return;
@@ -337,7 +311,7 @@ void GridRecord::PlaceCursor(int index) {
   QMetaObject::invokeMethod(
       this,
       [this, index] {
-        if (cursor != index || !Control()->hasFocus() || !AssistiveTechnologyWatch::Instance().Running()) return;
+        if (cursor != index || !Control()->hasFocus() || !ScreenReaderWatch::Instance().ScreenReaderRunning()) return;
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(Control());
         Announce(table->child(index), QAccessible::Focus);
       },
@@ -475,10 +449,12 @@ QAccessibleInterface* ControlInterface(const QString&, QObject* object) {
 
 void InstallAccessibility() {
   QAccessible::installFactory(ControlInterface);
-  AssistiveTechnologyWatch::Instance();
+  ScreenReaderWatch::Instance();
 }
 
-bool AssistiveTechnologyRunning() { return AssistiveTechnologyWatch::Instance().Running(); }
+bool AssistiveTechnologyRunning() { return ScreenReaderWatch::Instance().BusOn(); }
+
+bool ScreenReaderRunning() { return ScreenReaderWatch::Instance().ScreenReaderRunning(); }
 
 void DescribeAsAccessibleGrid(TImage* control, AccessibleGrid grid) {
   delete RecordOf(control);

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# End-to-end: the accessibility bus switched on (as another program may leave it) and no screen
+# reader on it. The game is the one every player knows: Tab from "Start" goes to "End", the
+# board takes no focus and its pixels stay as they were, and Enter there presses "End".
+#
+#   bus_without_screen_reader.sh GAME_BINARY OUTPUT_DIR
+#
+# A private Xvfb, session bus and accessibility bus, in a throw-away home and runtime folder;
+# everything is stopped again however the test ends.
+source "$(dirname "$0")/common.sh"
+
+if [[ $1 != --inside ]]; then
+  game=$1 out=$2
+  mkdir -p "$out"
+  out=$(cd "$out" && pwd)
+  rm -f "$out"/*.png
+  start_xvfb || exit 1
+  mkdir -m 700 "$tmp/home" "$tmp/runtime"
+  HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" GSETTINGS_BACKEND=memory \
+    dbus-run-session -- bash "$0" --inside "$game" "$out"
+  exit
+fi
+
+# Inside the private session bus.
+game=$2 out=$3
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+launcher=$!
+on_exit stop launcher
+bus_answers() {
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+wait_for bus_answers || fail "the accessibility bus did not come up"
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+  string:org.a11y.Status string:IsEnabled variant:boolean:true > /dev/null
+address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress |
+  sed -n 's/^ *string "\(.*\)"$/\1/p')
+
+TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" 2> "$out/stderr.txt" &
+game_pid=$!
+window=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$game_pid" | tail -n 1) || true
+[[ -n $window ]] || fail "no window"
+window_geometry
+
+# The game has seen the bus: it is one of the applications on the registry's desktop.
+on_the_bus() {
+  dbus-send --bus="$address" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/accessible/root \
+    org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible string:ChildCount 2>/dev/null |
+    grep -Eq 'int32 [1-9]'
+}
+wait_for on_the_bus || fail "the game never joined the accessibility bus"
+
+xdotool windowfocus --sync "$window"
+has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; }
+wait_for has_focus || fail "the window never got the focus"
+shot_until opening painted || fail "the opening board was not painted"
+
+# Tab draws a focus frame, on "End" as it should be, or on the board; the board's pixels are
+# compared once the window has changed.
+window_changed_from() { ! cmp -s <(convert "$out/$1.png" rgb:-) <(convert "$out/$2.png" rgb:-); }
+xdotool key Tab
+shot_until tabbed window_changed_from opening || fail "Tab from Start changed nothing in the window"
+same_board opening tabbed || fail "Tab from Start changed the board's pixels (see $out/tabbed.png)"
+
+# The focus is on "End": Enter presses it, and the game ends.
+xdotool key Return
+wait_for gone "$game_pid" || fail "Enter after one Tab from Start did not press End"
+status=0
+wait "$game_pid" || status=$?
+game_pid=
+[[ $status == 0 ]] || fail "the game exited with status $status: $(cat "$out/stderr.txt")"
+echo "PASS: with the accessibility bus on and no screen reader, Tab from Start reaches End; the board is untouched"
