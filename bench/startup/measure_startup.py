@@ -149,7 +149,6 @@ class FirstBufferCommit:
     def __init__(self, pipe):
         self.at = None
         self.seen = threading.Event()
-        self.tail = []
         self._thread = threading.Thread(target=self._read, args=(pipe,), daemon=True)
         self._thread.start()
 
@@ -163,66 +162,55 @@ class FirstBufferCommit:
                 elif found and found.group(1) in attached:
                     self.at = time.perf_counter()
                     self.seen.set()
-            else:
-                self.tail = (self.tail + [line])[-5:]
         self.seen.set()
+
+
+def x11_first_paint(binary, display, proc, begin, log):
+    """When the window shows its picture: mapped, with the board's grey where it belongs."""
+    window = None
+    while window is None:
+        time.sleep(0.005)  # leave the starting program the processor
+        window = visible_window(display, proc.pid)
+        if proc.poll() is not None:
+            log.seek(0)
+            raise ConnectionError(f"{binary} ended (status {proc.poll()}): {log.read()}")
+        if time.perf_counter() - begin > 20:
+            log.seek(0)
+            raise RuntimeError(f"{binary}: no window on {display} (exit status {proc.poll()}): {log.read()}")
+    while pixel(display, window, 98, 50) != BOARD_GREY:
+        time.sleep(0.005)
+        if time.perf_counter() - begin > 20:
+            raise RuntimeError(f"{binary}: picture not painted")
+    return time.perf_counter()
+
+
+def wayland_first_paint(binary, proc):
+    """When the program first committed a painted buffer, from its Wayland log on stderr."""
+    first = FirstBufferCommit(proc.stderr)
+    if not first.seen.wait(20) or first.at is None:
+        raise RuntimeError(f"{binary}: no painted frame on weston (exit status {proc.poll()})")
+    return first.at
 
 
 def measured_run(binary, display, idle_seconds, plays_sound):
     if WAYLAND is not None:
-        return measured_wayland_run(binary, idle_seconds, plays_sound)
-    env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb"}
+        env = {**WAYLAND, "WAYLAND_DEBUG": "client"}
+        log = subprocess.PIPE
+    else:
+        env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb"}
+        log = tempfile.TemporaryFile(mode="w+")
     scratch = tempfile.TemporaryDirectory()
     cue_file = os.path.join(scratch.name, "cues.raw")
     if SOUND == "none":
         env["TILEMOOR_AUDIO"] = f"file:{cue_file}"
     begin = time.perf_counter()
-    errors = tempfile.TemporaryFile(mode="w+")
-    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=errors)
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=log, text=True, errors="replace")
     try:
-        window = None
-        while window is None:
-            time.sleep(0.005)  # leave the starting program the processor
-            window = visible_window(display, proc.pid)
-            if proc.poll() is not None:
-                errors.seek(0)
-                raise ConnectionError(f"{binary} ended (status {proc.poll()}): {errors.read()}")
-            if time.perf_counter() - begin > 20:
-                errors.seek(0)
-                raise RuntimeError(f"{binary}: no window on {display} (exit status {proc.poll()}): {errors.read()}")
-        while pixel(display, window, 98, 50) != BOARD_GREY:
-            time.sleep(0.005)
-            if time.perf_counter() - begin > 20:
-                raise RuntimeError(f"{binary}: picture not painted")
-        startup = time.perf_counter() - begin
-        if plays_sound:
-            settle_sound(proc.pid, cue_file)
-        memory = memory_kib(proc.pid)
-        libs = libraries(proc.pid)
-        cpu_before = cpu_seconds(proc.pid)
-        time.sleep(idle_seconds)
-        idle_cpu = cpu_seconds(proc.pid) - cpu_before
-        return startup, memory, idle_cpu, libs
-    finally:
-        proc.terminate()
-        proc.wait(timeout=10)
-        scratch.cleanup()
-
-
-def measured_wayland_run(binary, idle_seconds, plays_sound):
-    env = {**WAYLAND, "WAYLAND_DEBUG": "client"}
-    scratch = tempfile.TemporaryDirectory()
-    cue_file = os.path.join(scratch.name, "cues.raw")
-    if SOUND == "none":
-        env["TILEMOOR_AUDIO"] = f"file:{cue_file}"
-    begin = time.perf_counter()
-    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                            errors="replace")
-    try:
-        first = FirstBufferCommit(proc.stderr)
-        if not first.seen.wait(20) or first.at is None:
-            raise RuntimeError(f"{binary}: no painted frame on weston (exit status {proc.poll()})")
-        startup = first.at - begin
+        if WAYLAND is not None:
+            painted = wayland_first_paint(binary, proc)
+        else:
+            painted = x11_first_paint(binary, display, proc, begin, log)
+        startup = painted - begin
         if plays_sound:
             settle_sound(proc.pid, cue_file)
         memory = memory_kib(proc.pid)

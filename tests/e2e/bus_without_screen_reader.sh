@@ -23,17 +23,12 @@ fi
 
 # Inside the private session bus.
 game=$2 out=$3
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-on_exit stop launcher
-bus_answers() {
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-wait_for bus_answers || fail "the accessibility bus did not come up"
+source "$here/accessibility_bus.sh"
+start_accessibility_bus
+# Switched on, as a program that wants the bus leaves it; nothing on it listens for anything.
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
   string:org.a11y.Status string:IsEnabled variant:boolean:true > /dev/null
-address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress |
-  sed -n 's/^ *string "\(.*\)"$/\1/p')
+address=$(accessibility_bus_address)
 
 TILEMOOR_AUDIO=none QT_QPA_PLATFORM=xcb "$game" 2> "$out/stderr.txt" &
 game_pid=$!

@@ -21,13 +21,7 @@ fi
 
 # Inside the private session bus: its accessibility bus, then the script, which runs the game.
 game=$2 version=$3 out=$4
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-on_exit stop launcher
-# The accessibility bus is up once the launcher answers on the session bus.
-bus_answers() {
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-wait_for bus_answers || fail "the accessibility bus did not come up"
+source "$here/accessibility_bus.sh"
+start_accessibility_bus
 
 /usr/bin/python3 "$here/screen_reader.py" "$game" "$version" "$out"

@@ -28,6 +28,13 @@ void RecordTold(QAccessibleEvent* event) {
   if (told && target) told->push_back({event->type(), target->role(), target->text(QAccessible::Name)});
 }
 
+// The window in front, with the focus on "Start" as the game opens.
+void ActivateWithFocusOnStart(TForm1* form) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+}
+
 class KeyboardPlay : public FormFixture {
  protected:
   void SetUp() override {
@@ -35,9 +42,7 @@ class KeyboardPlay : public FormFixture {
     told = &heard;
     QAccessible::installUpdateHandler(RecordTold);
     testing::SetScreenReaderRunning(true);
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+    ActivateWithFocusOnStart(form.get());
   }
   void TearDown() override {
     testing::SetAssistiveTechnologyRunning(false);
@@ -293,9 +298,7 @@ class BusWithoutScreenReader : public FormFixture {
   void SetUp() override {
     FormFixture::SetUp();
     testing::SetAssistiveTechnologyRunning(true);
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+    ActivateWithFocusOnStart(form.get());
   }
   void TearDown() override {
     testing::SetAssistiveTechnologyRunning(false);
