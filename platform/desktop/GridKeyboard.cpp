@@ -37,7 +37,9 @@ void GridKeyboard::FollowScreenReader(bool running) {
 }
 
 bool GridKeyboard::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != parent()) return false;
+  // Only these two are ours; the rest (those of a picture being destroyed among them) pass by
+  // without a question to its view.
+  if (watched != parent() || (event->type() != QEvent::FocusIn && event->type() != QEvent::KeyPress)) return false;
   const AccessibleGridTable* table = Table();
   const DescribedGrid* grid = table ? table->Grid() : nullptr;
   if (!grid || grid->Count() == 0) return false;
