@@ -102,11 +102,9 @@ void ScreenReaderWatch::FollowBus() {
     if (!busOn_ || address.isError() || AccessibilityBus().isConnected()) return;
     QDBusConnection bus = QDBusConnection::connectToBus(address.value(), kConnectionName);
     if (!bus.isConnected()) return;
+    // The registry also drops the listeners of a client that leaves the bus, and says so.
     for (const char* change : {"EventListenerRegistered", "EventListenerDeregistered"})
       bus.connect(kRegistry, kRegistryPath, kRegistry, QLatin1String(change), this, SLOT(AskRegistry()));
-    // A client that leaves the bus takes its listeners along.
-    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-                 QStringLiteral("NameOwnerChanged"), this, SLOT(AskRegistry()));
     AskRegistry();
   });
 }

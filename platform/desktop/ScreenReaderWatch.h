@@ -17,8 +17,8 @@ namespace tilemoor {
 //
 // Made once, on the first use, and never destroyed. It starts following the bus when Qt first
 // says the bus is on (after the application object exists), asks the registry then and again
-// whenever a client registers or drops a listener or leaves the bus, and never waits for an
-// answer: the event loop goes on meanwhile.
+// whenever the registry says a listener came or went (a client that leaves the bus takes its
+// listeners along), and never waits for an answer: the event loop goes on meanwhile.
 class ScreenReaderWatch : public QObject, public QAccessible::ActivationObserver {
   Q_OBJECT
 
