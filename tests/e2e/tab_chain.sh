@@ -14,22 +14,18 @@
 # A private Xvfb, session bus and accessibility bus, in a throw-away home and runtime folder;
 # everything is stopped again however the test ends.
 source "$(dirname "$0")/common.sh"
+source "$here/accessibility_bus.sh"
 
 if [[ $1 != --inside ]]; then
   game=$1 out=$2 case=$3
   mkdir -p "$out"
   out=$(cd "$out" && pwd)
   rm -f "$out"/*.png
-  start_xvfb || exit 1
-  mkdir -m 700 "$tmp/home" "$tmp/runtime"
-  HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" GSETTINGS_BACKEND=memory \
-    dbus-run-session -- bash "$0" --inside "$game" "$out" "$case"
-  exit
+  again_in_private_session "$0" "$game" "$out" "$case"
 fi
 
 # Inside the private session bus.
 game=$2 out=$3 case=$4
-source "$here/accessibility_bus.sh"
 start_accessibility_bus
 # Switched on, as a program that wants the bus leaves it; nothing on it listens for anything.
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
