@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Start-up time, idle memory and idle CPU of the game beside a minimal Qt Widgets window.
 
-Usage: measure_startup.py GAME MINIMAL [--runs N] [--sound none|system]
+Usage: measure_startup.py GAME MINIMAL [--runs N] [--sound none|system] [--platform x11|wayland]
 
 Runs both programs in turn (interleaved, so drift in the machine hits both alike) on a private
-Xvfb display; the game plays into a scratch file, at the pace of a device (TILEMOOR_AUDIO=file:...,
+Xvfb display, or with --platform wayland natively under a private weston (headless, pixman); the game plays into a scratch file, at the pace of a device (TILEMOOR_AUDIO=file:...,
 the silent output's twin, but one that can be seen opened and closed) unless --sound system,
 which leaves its audio to the environment (run under tests/e2e/pulse.sh for a private sound
 server, or with PULSE_SERVER pointing nowhere for none). For each run it records:
   - start-up: from starting the binary to its window being mapped and showing its picture
-    (a board-background pixel, $555555, in the window), polled with xdotool and import;
+    (a board-background pixel, $555555, in the window), polled with xdotool and import; on
+    Wayland, to the program's first commit of a painted buffer to its surface, as the client side
+    of the Wayland connection logs it (WAYLAND_DEBUG=client), read as it comes;
   - idle memory: resident set size, proportional set size and private dirty memory once the
     program is idle: painted, and the game has played its opening cue and let its audio output
     go again (the scratch file, or its connection to the sound server as the server lists it,
@@ -25,6 +27,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -123,31 +126,91 @@ def one_run(binary, display, idle_seconds, plays_sound=False, attempts=3):
                 raise
 
 
+def start_weston():
+    """(process, environment) of a private headless weston that runs on shared-memory buffers."""
+    runtime = tempfile.mkdtemp()
+    os.chmod(runtime, 0o700)
+    socket = "tilemoor-bench"
+    weston = subprocess.Popen(["weston", f"--socket={socket}", "--use-pixman", "--width=800", "--height=600",
+                               "--backend=headless-backend.so"],
+                              env={**os.environ, "XDG_RUNTIME_DIR": runtime}, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    wait_until("weston's socket", lambda: os.path.exists(os.path.join(runtime, socket)))
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_SOCKET")}
+    env.update({"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": socket, "QT_QPA_PLATFORM": "wayland"})
+    return weston, env
+
+
+class FirstBufferCommit:
+    """Reads a Wayland client's WAYLAND_DEBUG log from `pipe` as it comes and notes the moment of
+    its first commit of a surface after a buffer was attached to it: the first painted frame
+    handed to the compositor. Keeps reading to the end, so that the client never blocks on it."""
+
+    def __init__(self, pipe):
+        self.at = None
+        self.seen = threading.Event()
+        self._thread = threading.Thread(target=self._read, args=(pipe,), daemon=True)
+        self._thread.start()
+
+    def _read(self, pipe):
+        attached = set()
+        for line in pipe:
+            if self.at is None:
+                found = re.search(r"-> (wl_surface@\d+)\.(attach\(wl_buffer@|commit\(\))", line)
+                if found and found.group(2) != "commit()":
+                    attached.add(found.group(1))
+                elif found and found.group(1) in attached:
+                    self.at = time.perf_counter()
+                    self.seen.set()
+        self.seen.set()
+
+
+def x11_first_paint(binary, display, proc, begin, log):
+    """When the window shows its picture: mapped, with the board's grey where it belongs."""
+    window = None
+    while window is None:
+        time.sleep(0.005)  # leave the starting program the processor
+        window = visible_window(display, proc.pid)
+        if proc.poll() is not None:
+            log.seek(0)
+            raise ConnectionError(f"{binary} ended (status {proc.poll()}): {log.read()}")
+        if time.perf_counter() - begin > 20:
+            log.seek(0)
+            raise RuntimeError(f"{binary}: no window on {display} (exit status {proc.poll()}): {log.read()}")
+    while pixel(display, window, 98, 50) != BOARD_GREY:
+        time.sleep(0.005)
+        if time.perf_counter() - begin > 20:
+            raise RuntimeError(f"{binary}: picture not painted")
+    return time.perf_counter()
+
+
+def wayland_first_paint(binary, proc):
+    """When the program first committed a painted buffer, from its Wayland log on stderr."""
+    first = FirstBufferCommit(proc.stderr)
+    if not first.seen.wait(20) or first.at is None:
+        raise RuntimeError(f"{binary}: no painted frame on weston (exit status {proc.poll()})")
+    return first.at
+
+
 def measured_run(binary, display, idle_seconds, plays_sound):
-    env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb"}
+    if WAYLAND is not None:
+        env = {**WAYLAND, "WAYLAND_DEBUG": "client"}
+        log = subprocess.PIPE
+    else:
+        env = {**os.environ, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb"}
+        log = tempfile.TemporaryFile(mode="w+")
     scratch = tempfile.TemporaryDirectory()
     cue_file = os.path.join(scratch.name, "cues.raw")
     if SOUND == "none":
         env["TILEMOOR_AUDIO"] = f"file:{cue_file}"
     begin = time.perf_counter()
-    errors = tempfile.TemporaryFile(mode="w+")
-    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=errors)
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=log, text=True, errors="replace")
     try:
-        window = None
-        while window is None:
-            time.sleep(0.005)  # leave the starting program the processor
-            window = visible_window(display, proc.pid)
-            if proc.poll() is not None:
-                errors.seek(0)
-                raise ConnectionError(f"{binary} ended (status {proc.poll()}): {errors.read()}")
-            if time.perf_counter() - begin > 20:
-                errors.seek(0)
-                raise RuntimeError(f"{binary}: no window on {display} (exit status {proc.poll()}): {errors.read()}")
-        while pixel(display, window, 98, 50) != BOARD_GREY:
-            time.sleep(0.005)
-            if time.perf_counter() - begin > 20:
-                raise RuntimeError(f"{binary}: picture not painted")
-        startup = time.perf_counter() - begin
+        if WAYLAND is not None:
+            painted = wayland_first_paint(binary, proc)
+        else:
+            painted = x11_first_paint(binary, display, proc, begin, log)
+        startup = painted - begin
         if plays_sound:
             settle_sound(proc.pid, cue_file)
         memory = memory_kib(proc.pid)
@@ -162,6 +225,9 @@ def measured_run(binary, display, idle_seconds, plays_sound):
         scratch.cleanup()
 
 
+WAYLAND = None  # the programs' environment under weston, with --platform wayland
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("game")
@@ -169,11 +235,16 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--idle", type=float, default=3.0)
     parser.add_argument("--sound", choices=["none", "system"], default="none")
+    parser.add_argument("--platform", choices=["x11", "wayland"], default="x11")
     args = parser.parse_args()
-    global SOUND
+    global SOUND, WAYLAND
     SOUND = args.sound
 
-    xvfb, display = start_xvfb()
+    if args.platform == "wayland":
+        server, WAYLAND = start_weston()
+        display = None
+    else:
+        server, display = start_xvfb()
     results = {"game": [], "minimal": []}
     try:
         one_run(args.minimal, display, 0.1)  # warm the file cache for both
@@ -182,8 +253,8 @@ def main():
             for name, binary in (("minimal", args.minimal), ("game", args.game)):
                 results[name].append(one_run(binary, display, args.idle, plays_sound=name == "game"))
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        server.terminate()
+        server.wait()
 
     medians = {}
     for name, runs in results.items():

@@ -78,6 +78,16 @@ void RunningMessages(QtMsgType type, const QMessageLogContext& context, const QS
   if (qtHandler != nullptr) qtHandler(type, context, message);
 }
 
+// The window is drawn into shared memory on every platform; nothing of ours draws with GL. Qt's
+// Wayland platform would still load its GL buffer integration (Mesa's EGL, its driver and LLVM,
+// some 50 MB resident) as the window is first shown, only to ask whether that integration draws
+// window decorations, which a frameless window never has. Saying there are none skips the
+// question, so the window's buffers stay shared memory as on X11. A player's own setting wins.
+void DrawWithoutGLOnWayland() {
+  if (qEnvironmentVariableIsEmpty("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+}
+
 }  // namespace
 
 void TApplication::OpenStandardStreams() {
@@ -111,6 +121,7 @@ void TApplication::Initialize(int& /*argc*/, char** argv, const QString& name, c
   qtArgv_[1] = nullptr;
   qtArgc_ = 1;
   InstallAccessibility();
+  DrawWithoutGLOnWayland();
   const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
   app_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
   qtHandler = previous;

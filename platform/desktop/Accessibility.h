@@ -16,9 +16,14 @@ class TImage;
 // it again changes nothing.
 void InstallAccessibility();
 
-// Whether assistive technology (a screen reader, a magnifier) is running, as the desktop's
-// accessibility bus last told us; it may start and stop while the program runs.
+// Whether the desktop's accessibility bus is on, so that what we announce reaches its clients;
+// it may be switched on and off while the program runs. On is not yet a screen reader: desktops
+// switch the bus on for many reasons.
 bool AssistiveTechnologyRunning();
+
+// Whether a screen reader (or another aid that follows the focus) runs on that bus, as its
+// registry last told us; it may start and stop while the program runs.
+bool ScreenReaderRunning();
 
 // What a screen reader is told about a picture that shows a grid of cells: the picture becomes
 // an accessible table, and each cell a table cell with a name, its extents and one action,
@@ -26,11 +31,11 @@ bool AssistiveTechnologyRunning();
 // the primary button, delivered through the control's own mouse handling, so a disabled control
 // ignores it exactly as it ignores the mouse.
 //
-// While assistive technology runs, and only then, the grid can also be played from the keyboard:
+// While a screen reader runs, and only then, the grid can also be played from the keyboard:
 // the picture takes the focus from Tab and Shift+Tab, the arrow keys move a cursor from cell to
 // cell (stopping at the edges) and Enter or Space presses the cursor's cell. The cursor's cell is
-// the focused accessible object, and the picture's focus frame sits on it. Without assistive
-// technology the picture takes neither the focus nor keys.
+// the focused accessible object, and the picture's focus frame sits on it. Without a screen
+// reader (the accessibility bus merely on included) the picture takes neither the focus nor keys.
 //
 // Columns and rows count from 1, column 1 at the left and row 1 at the top.
 struct AccessibleGrid {

@@ -1,6 +1,6 @@
 # Sourced by orca.sh inside its private session bus: starts the helpers Orca needs and drives
 # Orca and the program the way a blind player does, by keys, listening to what is spoken.
-# Expects common.sh, $out, $program and $tmp.
+# Expects common.sh, $out, $program and $tmp; brings accessibility_bus.sh.
 #
 #   start_openbox              openbox on $DISPLAY, with its stock settings; returns once it runs
 #   start_accessibility_bus    the AT-SPI bus launcher; returns once the bus answers
@@ -9,8 +9,7 @@
 #   start_orca                 the real Orca, private settings (desktop layout, Insert as the
 #                              Orca key), its debug log in $out/orca-debug.txt; returns once it
 #                              has spoken its first line. Start it before the program: Orca
-#                              started while another window has the focus hears no keys here, and
-#                              Qt reads whether a screen reader runs only as it starts
+#                              started while another window has the focus hears no keys here
 #   start_game [VAR=VALUE...]  $program with the environment given (no sound); sets game_pid and
 #                              window, and returns once its window is shown and has the focus
 #   press KEY...               each key typed through the X server (xdotool key), in order
@@ -23,6 +22,8 @@
 #   speech_settles MARK        returns once nothing new has been spoken for a moment; only for
 #                              exploring by hand, never for a check
 
+source "$here/accessibility_bus.sh"
+
 spoken=$out/spoken.txt
 
 start_openbox() {
@@ -34,18 +35,6 @@ start_openbox() {
 openbox_runs() {
   wmctrl -m 2>/dev/null | grep -qi openbox &&
     xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | grep -q '= [0-9]'
-}
-
-start_accessibility_bus() {
-  /usr/libexec/at-spi-bus-launcher --launch-immediately &
-  launcher=$!
-  on_exit stop launcher
-  wait_for accessibility_bus_answers || fail "the accessibility bus did not come up"
-}
-# Asked of the session bus, which does not start a launcher of its own for a name nobody owns.
-accessibility_bus_answers() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
 }
 
 # The generic output module runs its command once per utterance and waits for it: the command

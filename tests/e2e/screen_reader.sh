@@ -7,27 +7,17 @@
 # Everything runs in a throw-away home and runtime folder; the display, the buses, the registry
 # and the game are stopped again however the test ends.
 source "$(dirname "$0")/common.sh"
+source "$here/accessibility_bus.sh"
 
 if [[ $1 != --inside ]]; then
   game=$1 version=$2 out=$3
   mkdir -p "$out"
   rm -f "$out"/*.png
-  start_xvfb || exit 1
-  mkdir -m 700 "$tmp/home" "$tmp/runtime"
-  HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" GSETTINGS_BACKEND=memory \
-    dbus-run-session -- bash "$0" --inside "$game" "$version" "$out"
-  exit
+  again_in_private_session "$0" "$game" "$version" "$out"
 fi
 
 # Inside the private session bus: its accessibility bus, then the script, which runs the game.
 game=$2 version=$3 out=$4
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-on_exit stop launcher
-# The accessibility bus is up once the launcher answers on the session bus.
-bus_answers() {
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-wait_for bus_answers || fail "the accessibility bus did not come up"
+start_accessibility_bus
 
 /usr/bin/python3 "$here/screen_reader.py" "$game" "$version" "$out"

@@ -5,7 +5,8 @@
 #   wayland_smoke.sh GAME_BINARY OUTPUT_DIR
 #
 # 1. On weston's headless backend, with no X server anywhere: the game starts, its window is
-#    396 x 421 and shows the opening board; SIGTERM ends it.
+#    396 x 421 and shows the opening board, and no GL driver is mapped into it (Mesa's EGL, its
+#    drivers, LLVM, Qt's GL buffer integration): it draws into shared memory; SIGTERM ends it.
 # 2. Weston's headless backend takes no input, so the game is played on weston's X11 backend,
 #    whose output window lives on a private Xvfb: xdotool's clicks there reach the game as Wayland
 #    pointer events. "Start" changes the board, a legal click moves a tile, "End" exits with 0.
@@ -98,11 +99,19 @@ wl_shot_taken() {
   output_shot "$out/$1-output.png" && convert "$out/$1-output.png" -crop "396x421+$win_x+$win_y" +repage "$out/$1.png"
 }
 
-# 1. Headless: starts and paints.
+# gl_drivers_mapped: the GL driver libraries the game has mapped, one a line (glvnd's libEGL
+# and libGLX, which Qt's own libraries link, are dispatchers that load no driver by themselves).
+gl_drivers_mapped() {
+  awk '{ print $6 }' "/proc/$game_pid/maps" | { grep -E 'libEGL_|libGLX_|_dri\.so|libgbm|libglapi|libLLVM|wayland-egl' || true; } | sort -u
+}
+
+# 1. Headless: starts and paints, without GL.
 start_weston headless
 start_game headless
 find_window headless-opening
 check_opening_board headless-opening
+drivers=$(gl_drivers_mapped)
+[[ -z $drivers ]] || fail "the game on Wayland mapped GL drivers: $drivers"
 kill "$game_pid"
 wait_for gone "$game_pid" || fail "SIGTERM did not end the game"
 stop game_pid

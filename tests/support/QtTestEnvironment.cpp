@@ -11,6 +11,9 @@ class QtTestEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tests say what the accessibility bus shows (AssistiveTechnology.h); the desktop's own
+    // session bus, and a screen reader the developer may run on it, stay out of them.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tilemoor-tests-have-no-session-bus");
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override { app_.reset(); }

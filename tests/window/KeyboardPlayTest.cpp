@@ -1,5 +1,6 @@
-// The board played from the keyboard while assistive technology runs: its place in the tab chain,
-// the cell cursor, pressing, the focus frame and what screen readers are told.
+// The board played from the keyboard while a screen reader runs: its place in the tab chain, the
+// cell cursor, pressing, the focus frame and what screen readers are told; and the board left
+// alone while the accessibility bus is merely on.
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
@@ -27,16 +28,21 @@ void RecordTold(QAccessibleEvent* event) {
   if (told && target) told->push_back({event->type(), target->role(), target->text(QAccessible::Name)});
 }
 
+// The window in front, with the focus on "Start" as the game opens.
+void ActivateWithFocusOnStart(TForm1* form) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+}
+
 class KeyboardPlay : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
     told = &heard;
     QAccessible::installUpdateHandler(RecordTold);
-    testing::SetAssistiveTechnologyRunning(true);
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+    testing::SetScreenReaderRunning(true);
+    ActivateWithFocusOnStart(form.get());
   }
   void TearDown() override {
     testing::SetAssistiveTechnologyRunning(false);
@@ -256,15 +262,72 @@ TEST_F(KeyboardPlay, FocusFrameIsDrawnOverThePictureOnlyWhileTheBoardHasFocus) {
   EXPECT_EQ(shown(), board);
 }
 
-TEST_F(KeyboardPlay, BoardLeavesTheTabChainWhenAssistiveTechnologyStops) {
-  FocusBoardFromStart();
-  testing::SetAssistiveTechnologyRunning(false);
-  EXPECT_EQ(QApplication::focusWidget(), form->Button2);
-  EXPECT_EQ(image().focusPolicy(), Qt::NoFocus);
+TEST_F(KeyboardPlay, BoardLeavesTheTabChainWhenTheScreenReaderStops) {
+  const std::pair<const char*, std::function<void()>> stops[] = {
+      {"the bus switched off", [] { testing::SetAssistiveTechnologyRunning(false); }},
+      {"the screen reader gone, the bus still on", [] { testing::SetRegisteredEvents(testing::kNameReaderEvents); }},
+  };
+  for (const auto& [what, stop] : stops) {
+    SCOPED_TRACE(what);
+    testing::SetScreenReaderRunning(true);
+    FocusBoardFromStart();
+    stop();
+    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+    EXPECT_EQ(image().focusPolicy(), Qt::NoFocus);
+    Type({Qt::Key_Tab});
+    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    Type({Qt::Key_Tab});
+    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+  }
+}
+
+TEST_F(KeyboardPlay, BoardJoinsTheTabChainWhenAScreenReaderStartsLater) {
+  testing::SetRegisteredEvents({});
+  form->Button1->setFocus(Qt::TabFocusReason);
   Type({Qt::Key_Tab});
-  EXPECT_EQ(QApplication::focusWidget(), form->Button1);
-  Type({Qt::Key_Tab});
-  EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+  ASSERT_EQ(QApplication::focusWidget(), form->Button2);
+  testing::SetRegisteredEvents(testing::kOrcaEvents);
+  Type({Qt::Key_Backtab});
+  EXPECT_EQ(QApplication::focusWidget(), &image());
+}
+
+// The accessibility bus switched on without a screen reader (another program asked for it): the
+// game is the one a player without a screen reader knows, key for key and pixel for pixel.
+class BusWithoutScreenReader : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    testing::SetAssistiveTechnologyRunning(true);
+    ActivateWithFocusOnStart(form.get());
+  }
+  void TearDown() override {
+    testing::SetAssistiveTechnologyRunning(false);
+    FormFixture::TearDown();
+  }
+  QImage Shown() { return image().grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+TEST_F(BusWithoutScreenReader, TabGoesFromStartToEndAndTheBoardStaysAsDrawn) {
+  const std::pair<const char*, QStringList> listeners[] = {
+      {"nobody listens", {}},
+      {"a program reads names", testing::kNameReaderEvents},
+  };
+  StartKnownGame();
+  for (const auto& [who, events] : listeners) {
+    SCOPED_TRACE(who);
+    testing::SetRegisteredEvents(events);
+    form->Button1->setFocus(Qt::TabFocusReason);
+    const QImage before = Shown();
+    const Grid board = puzzle().Board;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+    EXPECT_EQ(image().focusPolicy(), Qt::NoFocus);
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down}) QTest::keyClick(&image(), key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(puzzle().Board, board);
+  }
 }
 
 }  // namespace
