@@ -51,13 +51,8 @@ start_weston() {  # start_weston BACKEND: weston on our socket, waited for
 }
 weston_up_or_gone() { [[ -S $XDG_RUNTIME_DIR/$socket ]] || gone "$weston_pid"; }
 
-# In a sanitizer build the game's allocations are traced with the slow unwinder: Qt's Wayland
-# plugin sets up Mesa's EGL, whose software driver is unloaded before the leak check, and only the
-# slow unwinder walks past its frames to the libraries that the suppressions name.
 start_game() {
-  WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland TILEMOOR_AUDIO=none \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}fast_unwind_on_malloc=0" \
-    "$game" 2> "$out/game-$1.txt" &
+  WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland TILEMOOR_AUDIO=none "$game" 2> "$out/game-$1.txt" &
   game_pid=$!
 }
 
