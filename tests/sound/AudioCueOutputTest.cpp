@@ -4,6 +4,7 @@
 // show the device's side: one that never answers, one slow to open, one that plays out late.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -342,6 +343,41 @@ TEST(WithoutSound, SaysSoInOneLine) {
   }
 }
 
+// stderr a pipe nobody reads (a terminal paused with Ctrl+S does the same): the sound thread's
+// "no sound" line blocks, and only that thread waits on it. Cues are still handed over and waited
+// for, the second one while the line is certainly still stuck (the pipe is drained only after);
+// once it is drained, the line arrives. A hang ends the child by SIGALRM.
+TEST(WithoutSound, FullStderrHoldsNoCaller) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(std::chrono::duration_cast<std::chrono::seconds>(kHang).count());
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) std::_Exit(3);
+        fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+        const char fill[4096] = {};
+        while (write(pipeEnds[1], fill, sizeof fill) > 0) {}
+        while (write(pipeEnds[1], fill, 1) > 0) {}
+        fcntl(pipeEnds[1], F_SETFL, 0);
+        dup2(pipeEnds[1], 2);
+        setenv("TILEMOOR_AUDIO", "nonexistent", 1);
+        auto* output = new AudioCueOutput(SystemAudioBackend());  // its thread may stay stuck: never destroyed
+        CuePlayer player(*output);
+        player.PlaySoundResource("m0wave", SND_SYNC);
+        player.PlaySoundResource("whitewave", SND_ASYNC);
+        output->WaitUntilDone();
+        // Drain the pipe until the line comes through.
+        std::string text;
+        for (char chunk[4096]; text.find("tilemoor: no sound (") == std::string::npos;) {
+          const ssize_t n = read(pipeEnds[0], chunk, sizeof chunk);
+          if (n <= 0) std::_Exit(4);
+          text.append(chunk, static_cast<std::size_t>(n));
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // The game may end while its opening jingle still plays; the output closes the device at exit.
 TEST(AudioCueOutput, ExitsCleanlyMidCue) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -637,6 +673,39 @@ TEST(FakeDevice, HeldDeviceOpensOnRelease) {
   output.ReleaseDevice();
   output.WaitUntilDone();
   EXPECT_TRUE(output.LastCueHeardWhole());
+  EXPECT_EQ(log->Events(), std::string("open, flush, M2WAVE"));
+}
+
+// A device whose estimate of what is still to be heard is garbage, as long as a clock can hold:
+// the cue is not taken as heard at once (the time it would end at must not wrap around), it is
+// waited for to the cap.
+TEST(FakeDevice, GarbageEstimateIsNotHeardWhole) {
+  auto backend = std::make_unique<FakeBackend>();
+  backend->lingering = Clock::duration::max();
+  AudioCueOutput output(std::move(backend));
+  CuePlayer player(output);
+  player.PlaySoundResource("whitewave", SND_SYNC);
+  EXPECT_FALSE(output.LastCueHeardWhole());
+}
+
+// A cue whose wait was given up while the device opened (a server that answers only after the
+// cue's time) is dropped: it is not played late once the device is open.
+TEST(FakeDevice, CueGivenUpWhileOpeningIsDropped) {
+  auto backend = std::make_unique<FakeBackend>();
+  backend->slowToOpen = true;
+  const auto log = backend->log;
+  const auto gate = backend->gate;
+  AudioCueOutput output(std::move(backend));
+  CuePlayer player(output);
+  player.PlaySoundResource("whitewave", SND_ASYNC);
+  ASSERT_TRUE(gate->Reached()) << "the device was never opened";
+  output.WaitUntilDone();  // begun after the opening did: gives up no earlier than the thread
+  ASSERT_FALSE(output.LastCueHeardWhole());
+  gate->Open();
+  output.WaitUntilDone();
+  EXPECT_EQ(log->Events(), std::string("open")) << "the given-up cue was played late";
+  player.PlaySoundResource("m2wave", SND_SYNC);
+  EXPECT_TRUE(output.LastCueHeardWhole()) << "the next cue is heard";
   EXPECT_EQ(log->Events(), std::string("open, flush, M2WAVE"));
 }
 
