@@ -39,24 +39,24 @@ snd_pcm_t* AsPcm(StandInPcm& pcm) { return reinterpret_cast<snd_pcm_t*>(&pcm); }
 // libasound's calls as the device makes them, answered by the stand-in its handle points to.
 AlsaApi StandInApi() {
   AlsaApi api;
-  api.state = [](snd_pcm_t* pcm) { return StandIn(pcm).state; };
-  api.start = [](snd_pcm_t* pcm) {
+  api.snd_pcm_state = [](snd_pcm_t* pcm) { return StandIn(pcm).state; };
+  api.snd_pcm_start = [](snd_pcm_t* pcm) {
     StandInPcm& standIn = StandIn(pcm);
     ++standIn.starts;
     if (standIn.startResult == 0) standIn.state = standIn.stateAfterStart;
     return standIn.startResult;
   };
-  api.delay = [](snd_pcm_t* pcm, snd_pcm_sframes_t* frames) {
+  api.snd_pcm_delay = [](snd_pcm_t* pcm, snd_pcm_sframes_t* frames) {
     *frames = StandIn(pcm).delayFrames;
     return StandIn(pcm).delayResult;
   };
-  api.writei = [](snd_pcm_t*, const void*, snd_pcm_uframes_t frames) { return static_cast<snd_pcm_sframes_t>(frames); };
-  api.drop = [](snd_pcm_t*) { return 0; };
-  api.prepare = [](snd_pcm_t* pcm) {
+  api.snd_pcm_writei = [](snd_pcm_t*, const void*, snd_pcm_uframes_t frames) { return static_cast<snd_pcm_sframes_t>(frames); };
+  api.snd_pcm_drop = [](snd_pcm_t*) { return 0; };
+  api.snd_pcm_prepare = [](snd_pcm_t* pcm) {
     StandIn(pcm).state = SND_PCM_STATE_PREPARED;
     return 0;
   };
-  api.close = [](snd_pcm_t*) { return 0; };
+  api.snd_pcm_close = [](snd_pcm_t*) { return 0; };
   return api;
 }
 
