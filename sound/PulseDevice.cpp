@@ -26,7 +26,7 @@ constexpr std::size_t kBytesPerSample = sizeof(std::int16_t);
 // server.
 constexpr std::chrono::seconds kConnectPatience{3};
 // How long any other wait on the server lasts: for the answer to a flush or to a question for its
-// account, or for room to write. A server that is slower than that has stalled (a stopped
+// account. A server that is slower than that has stalled (a stopped
 // daemon); the stream is then given up for good, and the cue with it.
 constexpr std::chrono::seconds kAnswerPatience{2};
 
@@ -51,8 +51,9 @@ nanoseconds UnheardByAccount(const pa_timing_info& timing, pa_usec_t age) {
   return microseconds(std::clamp<std::int64_t>(unreadUs + sinkUs - ageUs, 0, kBoundUs));
 }
 
-// One playback stream on the server. Every call waits (holding the event thread's lock only while
-// it looks) for the server, but never longer than kAnswerPatience.
+// One playback stream on the server. A call waits (holding the event thread's lock only while it
+// looks) for the server's answer to a flush or a question, never for room to write, and never
+// longer than kAnswerPatience.
 //
 // A stream that is not wanted rests: connected, playing nothing, and after kPauseAfter of rest
 // paused on the server (corked), so that a sound card behind it may sleep. A stream that has
@@ -119,13 +120,17 @@ class PulseStream {
     return Good();
   }
 
+  // Never waits for the server: what it has no room for is held, and goes with a later write or
+  // when Pending asks, so that a new cue is never held up behind the one before it on a server
+  // that is slow to read (a sink still playing out what it played ahead of time).
+  //
   // On PulseAudio the samples of a cue's beginning are held back and go to the server in one
   // piece, once the whole cue is written (Pending asks) or the server has no room for more; later
-  // ones go at once. After a flush the stream has run dry on the server, and PulseAudio answers
-  // every piece that comes before the sink plays on by taking back what the sink has played ahead
-  // of time: from the second piece on, that is the first pieces' samples, which are lost.
-  // PipeWire's service takes pieces as they come; one large first piece can leave a gap in a long
-  // cue there.
+  // ones go as room comes. After a flush the stream has run dry on the server, and PulseAudio
+  // answers every piece that comes before the sink plays on by taking back what the sink has
+  // played ahead of time: from the second piece on, that is the first pieces' samples, which are
+  // lost. PipeWire's service takes pieces as they come; one large first piece can leave a gap in
+  // a long cue there.
   bool Write(std::span<const std::uint8_t> samples) {
     const Locked locked(*this);
     for (const std::uint8_t sample : samples) held_.push_back(static_cast<std::int16_t>((sample - kSilence) * 256));
@@ -152,8 +157,9 @@ class PulseStream {
     return nothingSentSinceFlush_ && Good();
   }
 
-  // What the server has still to play, from its own account asked for afresh: libpulse's guess
-  // between accounts (interpolation) strays by up to a tenth of a second after a flush.
+  // What is still to be heard: what the server has still to play, from its own account asked for
+  // afresh (libpulse's guess between accounts, its interpolation, strays by up to a tenth of a
+  // second after a flush), and then what is still held here. Sends what the server has room for.
   std::optional<nanoseconds> Pending() {
     const Locked locked(*this);
     if (!held_.empty() && !Send()) return std::nullopt;
@@ -162,7 +168,9 @@ class PulseStream {
       // The library knows its write index again from an account asked for after the write.
       const pa_timing_info* timing = api_.pa_stream_get_timing_info(stream_);
       if (timing != nullptr && !timing->write_index_corrupt && !timing->read_index_corrupt) {
-        return UnheardByAccount(*timing, api_.pa_timeval_age(&timing->timestamp));
+        // What is still held follows what the server has.
+        return UnheardByAccount(*timing, api_.pa_timeval_age(&timing->timestamp)) +
+               SamplesToTime(static_cast<std::int64_t>(held_.size()));
       }
     }
     return std::nullopt;
@@ -210,27 +218,21 @@ class PulseStream {
     return answered;
   }
 
-  // Sends what is held back, waiting for room as the server makes it; with the lock held.
+  // Sends as much of what is held back as the server has room for, without waiting; with the
+  // lock held.
   bool Send() {
-    std::span<const std::int16_t> rest(held_);
-    while (!rest.empty()) {
-      if (!Good()) return false;
-      std::size_t room = 0;
-      const auto hasRoom = [&] {
-        room = api_.pa_stream_writable_size(stream_);
-        return room == static_cast<std::size_t>(-1) || room >= kBytesPerSample;
-      };
-      if (!AwaitServer(hasRoom) || room == static_cast<std::size_t>(-1)) return false;
-      const std::size_t taken = std::min(room / kBytesPerSample, rest.size());
-      // After a flush the server goes on reading (silence) while the samples are on their way,
-      // so the first ones go where it reads next, not where the flush left off (a rewinding
-      // server would drop the ones it has read past).
-      const pa_seek_mode_t from = nothingSentSinceFlush_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
-      if (api_.pa_stream_write(stream_, rest.data(), taken * kBytesPerSample, nullptr, 0, from) < 0) return false;
-      nothingSentSinceFlush_ = false;
-      rest = rest.subspan(taken);
-    }
-    held_.clear();
+    if (!Good()) return false;
+    const std::size_t room = api_.pa_stream_writable_size(stream_);
+    if (room == static_cast<std::size_t>(-1)) return false;
+    const std::size_t taken = std::min(room / kBytesPerSample, held_.size());
+    if (taken == 0) return true;
+    // After a flush the server goes on reading (silence) while the samples are on their way, so
+    // the first ones go where it reads next, not where the flush left off (a rewinding server
+    // would drop the ones it has read past).
+    const pa_seek_mode_t from = nothingSentSinceFlush_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+    if (api_.pa_stream_write(stream_, held_.data(), taken * kBytesPerSample, nullptr, 0, from) < 0) return false;
+    nothingSentSinceFlush_ = false;
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));
     return true;
   }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AlsaDevice.h"
+#include "FakeAudioDevices.h"
 #include "AudioCueOutput.h"
 #include "CuePlayer.h"
 #include "TestFiles.h"
@@ -93,23 +94,17 @@ TEST(AlsaDevice, PendingTellsUnstartedFromHeard) {
   }
 }
 
-// Opens ALSA devices over stand-ins that never start: each one's start fails.
-class UnstartableBackend : public AudioBackend {
- public:
-  std::unique_ptr<AudioDevice> Open(std::string&) override {
-    pcms_.push_back(std::make_unique<StandInPcm>(
-        StandInPcm{.state = SND_PCM_STATE_PREPARED, .startResult = -EBADFD, .delayFrames = 800}));
-    return std::make_unique<AlsaDevice>(api_, AsPcm(*pcms_.back()));
-  }
-
- private:
-  AlsaApi api_ = StandInApi();
-  std::vector<std::unique_ptr<StandInPcm>> pcms_;
-};
-
-// A cue on a device that never starts playing is not taken as heard, however patient the wait.
+// A cue on a device that never starts playing (each stand-in's start fails) is not taken as
+// heard, however patient the wait.
 TEST(AlsaDevice, CueThatNeverStartedIsNotHeard) {
-  AudioCueOutput output(std::make_unique<UnstartableBackend>(), std::chrono::milliseconds(10s));
+  const AlsaApi api = StandInApi();
+  std::vector<std::unique_ptr<StandInPcm>> pcms;  // outlives the output, which closes its devices
+  auto unstartable = [&]() -> std::unique_ptr<AudioDevice> {
+    pcms.push_back(std::make_unique<StandInPcm>(
+        StandInPcm{.state = SND_PCM_STATE_PREPARED, .startResult = -EBADFD, .delayFrames = 800}));
+    return std::make_unique<AlsaDevice>(api, AsPcm(*pcms.back()));
+  };
+  AudioCueOutput output(std::make_unique<testing::BackendOf>(unstartable), std::chrono::milliseconds(10s));
   CuePlayer player(output);
   player.PlaySoundResource("whitewave", SND_SYNC);
   EXPECT_FALSE(output.LastCueHeardWhole());

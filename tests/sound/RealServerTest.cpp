@@ -52,6 +52,22 @@ long ResidentKib() {
   return -1;
 }
 
+// Stops the server (SIGSTOP) while it exists, and lets it go on again however the test ends.
+class StoppedServer {
+ public:
+  explicit StoppedServer(pid_t pid) : pid_(pid) { stopped_ = kill(pid_, SIGSTOP) == 0; }
+  ~StoppedServer() { GoOn(); }
+  bool Stopped() const { return stopped_; }
+  void GoOn() {
+    if (stopped_) kill(pid_, SIGCONT);
+    stopped_ = false;
+  }
+
+ private:
+  pid_t pid_;
+  bool stopped_ = false;
+};
+
 class PulseAudioServer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,12 +83,16 @@ class PulseAudioServer : public ::testing::Test {
     std::unique_ptr<AudioDevice> device = backend.Open(whyNot);
     if (!device) return ::testing::AssertionFailure() << "not opened: " << whyNot;
     if (!device->Write(cue)) return ::testing::AssertionFailure() << "the write failed";
+    return PlayOut(*device);
+  }
+  // Asks the device until it says all it was given has been heard.
+  static ::testing::AssertionResult PlayOut(AudioDevice& device) {
     // A server that has played everything may go on reporting a small latency of its own, so
     // the earliest "heard by" counts, as in the sound output.
     std::optional<Clock::time_point> heardBy;
     const Clock::time_point giveUpAt = Clock::now() + 5s;
     while (true) {
-      const std::optional<std::chrono::nanoseconds> pending = device->Pending();
+      const std::optional<std::chrono::nanoseconds> pending = device.Pending();
       if (!pending) return ::testing::AssertionFailure() << "the device was lost while playing";
       const Clock::time_point now = Clock::now();
       heardBy = std::min(heardBy.value_or(Clock::time_point::max()),
@@ -165,21 +185,25 @@ TEST_F(PulseAudioServer, StoppedServerIsGivenUpOn) {
   EXPECT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not once the server went on";
 }
 
-// Stops the server (SIGSTOP) while it exists, and lets it go on again however the test ends.
-class StoppedServer {
- public:
-  explicit StoppedServer(pid_t pid) : pid_(pid) { stopped_ = kill(pid_, SIGSTOP) == 0; }
-  ~StoppedServer() { GoOn(); }
-  bool Stopped() const { return stopped_; }
-  void GoOn() {
-    if (stopped_) kill(pid_, SIGCONT);
-    stopped_ = false;
+// A write never waits for the server to make room, so that the next cue is never held up behind
+// it: the whole jingle (more than the stream holds) is taken while the server is stopped, and
+// played once it goes on.
+TEST_F(PulseAudioServer, WriteNeverWaitsForTheServer) {
+  const char* daemon = std::getenv("PULSE_PID");
+  if (daemon == nullptr) GTEST_SKIP() << "the daemon's process is not known; run under tests/e2e/pulse.sh";
+  std::string whyNot;
+  std::unique_ptr<AudioDevice> device = backend_->Open(whyNot);
+  ASSERT_NE(device, nullptr) << whyNot;
+  ASSERT_TRUE(device->Flush());
+  StoppedServer stopped(static_cast<pid_t>(std::stol(daemon)));
+  ASSERT_TRUE(stopped.Stopped());
+  const std::span<const std::uint8_t> jingle = FindBuiltInCue("winwave")->samples;  // 1.3 s
+  for (std::size_t at = 0; at < jingle.size(); at += 160) {
+    ASSERT_TRUE(device->Write(jingle.subspan(at, std::min<std::size_t>(160, jingle.size() - at)))) << "at " << at;
   }
-
- private:
-  pid_t pid_;
-  bool stopped_ = false;
-};
+  stopped.GoOn();
+  EXPECT_TRUE(PlayOut(*device));
+}
 
 // A server that stops answering an open device: each call on the device fails once the device's
 // own patience is over (not libpulse's 30 s), the stream is not given back to rest, and the next
@@ -195,7 +219,7 @@ TEST_F(PulseAudioServer, StalledServerFailsTheDevice) {
     bool (*fails)(AudioDevice&, std::span<const std::uint8_t>);
   };
   for (const Row& row : {Row{"flush", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Flush(); }},
-                         Row{"write", [](AudioDevice& d, std::span<const std::uint8_t> c) { return !d.Write(c); }},
+                         Row{"write", [](AudioDevice& d, std::span<const std::uint8_t> c) { return !d.Write(c) || !d.Pending(); }},
                          Row{"pending", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Pending(); }}}) {
     SCOPED_TRACE(row.call);
     ASSERT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not before the stop";
