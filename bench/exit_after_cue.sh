@@ -14,16 +14,17 @@
 # of the harness playing (the end-during-opening case): printed per server are the times from the
 # click on "End" to the exit (target 209 to 500 ms) and in how many runs "End"'s cue was heard whole.
 set -euo pipefail
-if [[ ${1:-} == --early ]]; then
-  shift
-  game=$(realpath "$1")
-  runs=${2:-20}
-  shift 2 2>/dev/null || shift $#
-  servers=("$@")
-  (( ${#servers[@]} )) || servers=(pulse-norewinds pulse pipewire)
-  here=$(cd "$(dirname "$0")/.." && pwd)
-  out=$(mktemp -d "${TMPDIR:-/tmp}/tilemoor-exit.XXXXXX")
-  trap 'rm -rf "$out"' EXIT
+early=
+[[ ${1:-} == --early ]] && { early=1; shift; }
+game=$(realpath "$1")
+runs=${2:-$([[ -n $early ]] && echo 20 || echo 9)}
+shift 2 2>/dev/null || shift $#
+servers=("$@")
+(( ${#servers[@]} )) || servers=(pulse-norewinds pulse pipewire)
+here=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mktemp -d "${TMPDIR:-/tmp}/tilemoor-exit.XXXXXX")
+trap 'rm -rf "$out"' EXIT
+if [[ -n $early ]]; then
   for server in "${servers[@]}"; do
     clicks=() whole=0
     for run in $(seq "$runs"); do
@@ -38,14 +39,6 @@ if [[ ${1:-} == --early ]]; then
   done
   exit 0
 fi
-game=$(realpath "$1")
-runs=${2:-9}
-shift 2 2>/dev/null || shift $#
-servers=("$@")
-(( ${#servers[@]} )) || servers=(pulse-norewinds pulse pipewire)
-here=$(cd "$(dirname "$0")/.." && pwd)
-out=$(mktemp -d "${TMPDIR:-/tmp}/tilemoor-exit.XXXXXX")
-trap 'rm -rf "$out"' EXIT
 summary=()
 for server in "${servers[@]}"; do
   results=() clicks=()
