@@ -194,7 +194,8 @@ class AudioCueOutput::SoundThread {
   }
 
   // All of the cue is written: it ends once the device says it has been heard, and no earlier
-  // than its length after it began; or at the cap.
+  // than its length after it began; or at the cap, or at its length when the device says it will
+  // not be heard by the cap.
   // Until then the thread looks again at most kPollAtMost later, or at once for a new cue.
   void AwaitHeard() {
     const std::optional<std::chrono::nanoseconds> pending = Unlocked([&] { return state_.device->Pending(); });
@@ -205,7 +206,11 @@ class AudioCueOutput::SoundThread {
     // No device plays a cue faster than its length, whatever its estimate says.
     const Clock::time_point playedOut = state_.startedAt + LengthOf(state_.samples.size());
     const Clock::time_point heardBy = std::max(state_.heardBy, playedOut);
-    const bool overdue = now >= playedOut + shared_.waitCap;
+    // A device that will not have played the cue by the cap even by its earliest estimate (a sink
+    // still playing out what it played ahead of time, before the stream came) is given up once the
+    // cue's length has passed: waiting on to the cap would not let it be heard.
+    const bool hopeless = state_.heardBy > playedOut + shared_.waitCap && now >= playedOut;
+    const bool overdue = now >= playedOut + shared_.waitCap || hopeless;
     const bool heardWhole = now + kHeardWithin >= heardBy;
     if (heardWhole || overdue) {
       Finish(heardWhole && !overdue);

@@ -563,6 +563,20 @@ TEST(FakeDevice, GarbageEstimateIsNotHeardWhole) {
   EXPECT_FALSE(output.LastCueHeardWhole());
 }
 
+// A device whose earliest estimate puts the cue's end past the cap (a sink still playing out
+// what it played ahead of time) has the cue given up once its length has passed, not at the cap:
+// waiting on would not let it be heard.
+TEST(FakeDevice, CueNotHeardByTheCapIsGivenUpAtItsLength) {
+  auto backend = std::make_unique<FakeBackend>();
+  backend->lateBy = 2 * kPatientCap;
+  AudioCueOutput output(std::move(backend), kPatientCap);
+  CuePlayer player(output);
+  const auto took = Timed([&] { player.PlaySoundResource("whitewave", SND_SYNC); });  // 61 ms
+  EXPECT_GE(took, 61ms - kHeardWithin);
+  EXPECT_LT(took, kPatientCap) << "waited for the cap";
+  EXPECT_FALSE(output.LastCueHeardWhole());
+}
+
 // A cue whose wait was given up while the device opened (a server that answers only after the
 // cue's time) is dropped: it is not played late once the device is open.
 TEST(FakeDevice, CueGivenUpWhileOpeningIsDropped) {
