@@ -491,15 +491,25 @@ TEST(FakeDevice, WaitGivenUpIsNotHeardWhole) {
   EXPECT_TRUE(log->Happened("let go")) << "the left-behind thread did not finish";
 }
 
+// An output whose device is slow to open: each open waits at the gate until the test opens it.
+struct SlowToOpen {
+  static std::unique_ptr<FakeBackend> Backend() {
+    auto backend = std::make_unique<FakeBackend>();
+    backend->slowToOpen = true;
+    return backend;
+  }
+  std::unique_ptr<FakeBackend> backend = Backend();
+  const std::shared_ptr<DeviceLog> log = backend->log;
+  const std::shared_ptr<Gate> gate = backend->gate;
+  AudioCueOutput output{std::move(backend)};
+  CuePlayer player{output};
+};
+
 // Cues handed over while the device opens: the latest starts as soon as it is open, the ones
 // before it are never played; a later cue cuts it off (a flush, then its own samples).
 TEST(FakeDevice, CueWaitsForDeviceToOpen) {
-  auto backend = std::make_unique<FakeBackend>();
-  backend->slowToOpen = true;
-  const auto log = backend->log;
-  const auto gate = backend->gate;
-  AudioCueOutput output(std::move(backend));
-  CuePlayer player(output);
+  SlowToOpen slow;
+  auto& [backend, log, gate, output, player] = slow;
   player.PlaySoundResource("winwave", SND_ASYNC);
   ASSERT_TRUE(gate->Reached()) << "the device was never opened";  // it is opening now
   player.PlaySoundResource("m2wave", SND_ASYNC);
@@ -580,12 +590,8 @@ TEST(FakeDevice, CueNotHeardByTheCapIsGivenUpAtItsLength) {
 // A cue whose wait was given up while the device opened (a server that answers only after the
 // cue's time) is dropped: it is not played late once the device is open.
 TEST(FakeDevice, CueGivenUpWhileOpeningIsDropped) {
-  auto backend = std::make_unique<FakeBackend>();
-  backend->slowToOpen = true;
-  const auto log = backend->log;
-  const auto gate = backend->gate;
-  AudioCueOutput output(std::move(backend));
-  CuePlayer player(output);
+  SlowToOpen slow;
+  auto& [backend, log, gate, output, player] = slow;
   player.PlaySoundResource("whitewave", SND_ASYNC);
   ASSERT_TRUE(gate->Reached()) << "the device was never opened";
   output.WaitUntilDone();  // begun after the opening did: gives up no earlier than the thread
