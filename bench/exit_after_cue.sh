@@ -9,15 +9,36 @@
 # exit, as the harness saw it.
 #
 #   bench/exit_after_cue.sh build/ui/tilemoor [RUNS] [SERVER...]   (default 9 runs)
+#
+# With --early first, "Start" and "End" are pressed during the opening cue instead, with no stream
+# of the harness playing (the end-during-opening case): printed per server are the times from the
+# click on "End" to the exit (target 209 to 500 ms) and in how many runs "End"'s cue was heard whole.
 set -euo pipefail
+early=
+[[ ${1:-} == --early ]] && { early=1; shift; }
 game=$(realpath "$1")
-runs=${2:-9}
+runs=${2:-$([[ -n $early ]] && echo 20 || echo 9)}
 shift 2 2>/dev/null || shift $#
 servers=("$@")
 (( ${#servers[@]} )) || servers=(pulse-norewinds pulse pipewire)
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mktemp -d "${TMPDIR:-/tmp}/tilemoor-exit.XXXXXX")
 trap 'rm -rf "$out"' EXIT
+if [[ -n $early ]]; then
+  for server in "${servers[@]}"; do
+    clicks=() whole=0
+    for run in $(seq "$runs"); do
+      log=$(TILEMOOR_TEST_SERVER=$server bash "$here/tests/e2e/real_sound_server.sh" "$game" "$here/resources/sounds" \
+              "$out" end-during-opening 2>&1) && whole=$((whole + 1))
+      click=$(sed -n 's/^from the click on End to the exit: \([0-9]*\) ms$/\1/p' <<< "$log")
+      [[ -n $click ]] || { echo "$server run $run failed:"; sed 's/^/  /' <<< "$log"; continue; }
+      clicks+=("$click")
+    done
+    printf '%s: click to exit (ms): %s; End'"'"'s cue heard whole in %d of %d runs\n' "$server" \
+      "$(printf '%s\n' "${clicks[@]}" | sort -n | tr '\n' ' ')" "$whole" "$runs"
+  done
+  exit 0
+fi
 summary=()
 for server in "${servers[@]}"; do
   results=() clicks=()

@@ -1,7 +1,7 @@
 #pragma once
 
-// ALSA's device behind SystemAudioBackend, declared apart from AudioDevices.cpp (which defines
-// it) so that tests can hand it stand-ins for the library's calls. The game's other code never
+// ALSA's device behind SystemAudioBackend, declared here so that tests can hand it stand-ins for
+// the library's calls. The game's other code never
 // includes this: it needs no audio library header.
 
 #include <alsa/asoundlib.h>
@@ -13,29 +13,21 @@
 #include <string>
 
 #include "AudioDevices.h"
+#include "SharedLibrary.h"
 
 namespace tilemoor {
 
-// The calls into libasound, found in it when it is loaded (dlopen) by Load.
+// The calls into libasound the device makes, by the library's own names.
+#define TILEMOOR_ALSA_CALLS(CALL)                                                                   \
+  CALL(snd_pcm_open) CALL(snd_pcm_set_params) CALL(snd_pcm_writei) CALL(snd_pcm_recover)            \
+  CALL(snd_pcm_drop) CALL(snd_pcm_prepare) CALL(snd_pcm_start) CALL(snd_pcm_state) CALL(snd_pcm_delay) \
+  CALL(snd_pcm_close) CALL(snd_strerror) CALL(snd_config_update_ref) CALL(snd_config_unref)          \
+  CALL(snd_config_search) CALL(snd_config_search_definition) CALL(snd_config_get_type)              \
+  CALL(snd_config_get_string) CALL(snd_config_delete) CALL(snd_lib_error_set_handler)
+
+// Those calls, found in libasound when Load loads it (dlopen); tests set them to stand-ins.
 struct AlsaApi {
-  decltype(&snd_pcm_open) open = nullptr;
-  decltype(&snd_pcm_set_params) setParams = nullptr;
-  decltype(&snd_pcm_writei) writei = nullptr;
-  decltype(&snd_pcm_recover) recover = nullptr;
-  decltype(&snd_pcm_drop) drop = nullptr;
-  decltype(&snd_pcm_prepare) prepare = nullptr;
-  decltype(&snd_pcm_start) start = nullptr;
-  decltype(&snd_pcm_state) state = nullptr;
-  decltype(&snd_pcm_delay) delay = nullptr;
-  decltype(&snd_pcm_close) close = nullptr;
-  decltype(&snd_strerror) strerror = nullptr;
-  decltype(&snd_config_update_ref) configUpdateRef = nullptr;
-  decltype(&snd_config_unref) configUnref = nullptr;
-  decltype(&snd_config_search) configSearch = nullptr;
-  decltype(&snd_config_search_definition) configSearchDefinition = nullptr;
-  decltype(&snd_config_get_type) configGetType = nullptr;
-  decltype(&snd_config_get_string) configGetString = nullptr;
-  decltype(&snd_config_delete) configDelete = nullptr;
+  TILEMOOR_ALSA_CALLS(TILEMOOR_LIBRARY_CALL)
 
   // Loads libasound once per run and finds the calls; false (and `whyNot`) when it cannot.
   bool Load(std::string& whyNot);

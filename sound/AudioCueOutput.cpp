@@ -20,6 +20,10 @@ constexpr std::size_t kChunkSamples = 160;  // 20 ms
 constexpr auto kHeardWithin = std::chrono::milliseconds(1);
 // The longest single wait for the device to play out, so that its estimate is checked again.
 constexpr auto kPollAtMost = std::chrono::milliseconds(20);
+// The most a device's estimate of what is still to be heard is taken for: the device holds a
+// quarter of a second, so anything longer is garbage, and a time point that far ahead never
+// overflows the clock.
+constexpr auto kLongestPending = std::chrono::minutes(1);
 
 Clock::duration LengthOf(std::size_t sampleCount) {
   return std::chrono::duration_cast<Clock::duration>(
@@ -96,6 +100,9 @@ class AudioCueOutput::SoundThread {
     std::size_t written = 0;                // how many of them the device has taken
     bool flushed = false;                   // the device holds nothing from before the cue began
     bool retried = false;                   // the cue has found its device lost once already
+    // When the cue's time is over: its length plus the cap after the thread set out to play it
+    // (took it up, or began to open a device for it). A cue still unplayed then is dropped.
+    Clock::time_point givenUpAt;
     Clock::time_point startedAt;            // when the cue began: when the device was flushed for it
     // When the cue's last sample will have been heard, by the earliest of the device's estimates.
     // A server that has played everything may go on reporting its own small latency, unchanged
@@ -111,7 +118,13 @@ class AudioCueOutput::SoundThread {
     state_.written = 0;
     state_.flushed = false;
     state_.retried = false;
+    state_.givenUpAt = TimeOverFromNow();
   }
+
+  Clock::time_point TimeOverFromNow() const {
+    return Clock::now() + LengthOf(state_.samples.size()) + shared_.waitCap;
+  }
+  bool TimeIsOver() const { return Clock::now() >= state_.givenUpAt; }
 
   // Nothing to play: waits for a cue, and closes the device once the game has been quiet for
   // kIdleGrace.
@@ -132,16 +145,23 @@ class AudioCueOutput::SoundThread {
   }
 
   // Opens a device; the next pass plays the latest cue, which may have come meanwhile. Without a
-  // device the cue stays silent, and the next one tries again.
+  // device the cue stays silent, and the next one tries again. A cue whose time ran out while the
+  // device opened (a server that answered late) is dropped rather than played late.
   void Open() {
     std::string whyNot;
+    state_.givenUpAt = TimeOverFromNow();
     Unlocked([&] {
       state_.device = shared_.backend->Open(whyNot);
       shared_.deviceOpen = state_.device != nullptr;
     });
-    if (state_.device) return;
-    ReportNoSound(whyNot);  // this thread's own; a slow stderr holds no handler
+    if (state_.device) {
+      if (TimeIsOver() && shared_.requested == state_.cue) Finish(false);
+      return;
+    }
     Finish(false);
+    // stderr may be a pipe nobody reads: the line is written with the mutex let go, so that a
+    // blocked write holds only this thread, never Play or a waiter.
+    Unlocked([&] { ReportNoSound(std::move(whyNot)); });
   }
 
   void Close() {
@@ -165,20 +185,32 @@ class AudioCueOutput::SoundThread {
         state_.samples.subspan(state_.written, std::min(kChunkSamples, state_.samples.size() - state_.written));
     if (!Unlocked([&] { return state_.device->Write(chunk); })) return DeviceLost();
     state_.written += chunk.size();
+    // A write held up past the cue's time (a server that stalled, then went on): the rest would
+    // come late, and what was written too; both are dropped.
+    if (TimeIsOver() && shared_.requested == state_.cue) {
+      if (!Unlocked([&] { return state_.device->Flush(); })) return DeviceLost();
+      Finish(false);
+    }
   }
 
   // All of the cue is written: it ends once the device says it has been heard, and no earlier
-  // than its length after it began; or at the cap.
+  // than its length after it began; or at the cap, or at its length when the device says it will
+  // not be heard by the cap.
   // Until then the thread looks again at most kPollAtMost later, or at once for a new cue.
   void AwaitHeard() {
     const std::optional<std::chrono::nanoseconds> pending = Unlocked([&] { return state_.device->Pending(); });
     if (!pending) return DeviceLost();
     const Clock::time_point now = Clock::now();
-    state_.heardBy = std::min(state_.heardBy, now + std::chrono::duration_cast<Clock::duration>(*pending));
+    const auto unheard = std::clamp<std::chrono::nanoseconds>(*pending, std::chrono::nanoseconds(0), kLongestPending);
+    state_.heardBy = std::min(state_.heardBy, now + std::chrono::duration_cast<Clock::duration>(unheard));
     // No device plays a cue faster than its length, whatever its estimate says.
     const Clock::time_point playedOut = state_.startedAt + LengthOf(state_.samples.size());
     const Clock::time_point heardBy = std::max(state_.heardBy, playedOut);
-    const bool overdue = now >= playedOut + shared_.waitCap;
+    // A device that will not have played the cue by the cap even by its earliest estimate (a sink
+    // still playing out what it played ahead of time, before the stream came) is given up once the
+    // cue's length has passed: waiting on to the cap would not let it be heard.
+    const bool hopeless = state_.heardBy > playedOut + shared_.waitCap && now >= playedOut;
+    const bool overdue = now >= playedOut + shared_.waitCap || hopeless;
     const bool heardWhole = now + kHeardWithin >= heardBy;
     if (heardWhole || overdue) {
       Finish(heardWhole && !overdue);
@@ -189,10 +221,11 @@ class AudioCueOutput::SoundThread {
 
   // The device is gone - often only the connection to a sound server that has since restarted,
   // found out by the first cue after it. That cue starts again from its beginning on a fresh
-  // device; if that one is lost too, the cue stays silent and the next cue tries again.
+  // device; if that one is lost too, or the cue's time is over, the cue stays silent and the next
+  // cue tries again.
   void DeviceLost() {
     Close();
-    if (state_.retried) return Finish(false);
+    if (state_.retried || TimeIsOver()) return Finish(false);
     state_.retried = true;
     state_.written = 0;
     state_.flushed = false;

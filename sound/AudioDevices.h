@@ -27,7 +27,7 @@ class AudioDevice {
 
 // Opens audio devices, again and again: after an idle while, or after the device was lost. The
 // PulseAudio backend keeps its stream connected between devices, resting on the server, and a
-// new device takes it up again (see PulseStream in AudioDevices.cpp).
+// new device takes it up again (see PulseBackend in PulseDevice.h).
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;

@@ -70,7 +70,7 @@ start_pulseaudio() {
   (
     private_server_env
     exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit=no \
-      --log-target=stderr --log-level=error \
+      --log-target=stderr --log-level="${TILEMOOR_PULSE_LOG_LEVEL:-error}" \
       -L "module-null-sink sink_name=tilemoor rate=8000 channels=1 format=u8 $*" \
       -L "module-native-protocol-unix socket=$PULSE_DIR/native auth-anonymous=1" \
       2> "$PULSE_DIR/daemon.log"

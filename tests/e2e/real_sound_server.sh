@@ -20,6 +20,13 @@
 #   stopped-mid-game  the daemon is stopped once the game is running: moves, "Start" and "End"
 #                     work
 #   server-restarted  the daemon is killed and started again: the cues sound again
+#   end-during-opening "Start" and then "End" are pressed while the opening cue still plays, with
+#                     no stream of the harness keeping the sink at a short latency: the game exits
+#                     with status 0 and "End"'s cue is heard whole (the time from the click to the
+#                     exit is printed; bench/exit_after_cue.sh measures it). Only where the sink
+#                     does not play ahead of time: PulseAudio's rewinding null sink plays up to two
+#                     seconds ahead, takes back only the newcomer's own latency (105 ms), and so
+#                     plays nothing of a stream in its first two seconds
 # Everything on screen is checked with screenshots; times are liveness bounds only.
 source "$(dirname "$0")/common.sh"
 source "$here/pulse.sh"
@@ -50,6 +57,13 @@ start_recording() {
   pacat --raw --format=s16le --rate=8000 --channels=1 --latency-msec=20 /dev/zero &
   keeper_pid=$!
   wait_for recording "$out/$1" || fail "the recording did not start"
+}
+# Records the sink's monitor into $out/$1 with no stream of the harness playing and at the
+# recorder's default latency, which asks nothing of the sink's.
+start_recording_as_heard() {
+  parec -d "$(pulse_sink_monitor)" --raw --format=u8 --rate=8000 --channels=1 > "$out/$1" &
+  recorder_pid=$!
+  wait_for stream_of "$recorder_pid" source-outputs || fail "the recording did not start"
 }
 recording() { stream_of "$keeper_pid" sink-inputs && stream_of "$recorder_pid" source-outputs && [[ -s $1 ]]; }
 shape=()
@@ -199,6 +213,29 @@ case $case in
     move_a_tile
     press_end
     quiet_stderr
+    ;;
+  end-during-opening)
+    # As a player's desktop hears it: no stream of the harness plays, and the recorder asks for
+    # no short latency, so a sink that plays ahead of time does so here too.
+    start_recording_as_heard monitor.raw
+    on_exit cp "$PULSE_DIR/daemon.log" "$out/daemon.log"
+    launch
+    press_start  # during the opening cue
+    xdotool mousemove --window "$window" 358 408
+    clicked=$(date +%s%N)
+    xdotool click 1  # "End", during the opening cue still
+    WAIT_POLL=0.005 wait_for gone "$game_pid" || fail "the game did not end after End"
+    exited=$(date +%s%N)
+    status=0
+    wait "$game_pid" || status=$?
+    game_pid=
+    [[ $status == 0 ]] || fail "the game exited with status $status"
+    [[ ! -s $out/stderr.txt ]] || fail "the game wrote to stderr"
+    echo "from the click on End to the exit: $(((exited - clicked) / 1000000)) ms"
+    # "End"'s cue is heard whole, and nothing after it.
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" M0WAVE ||
+      fail "End's cue was not heard as played"
+    stop_recording
     ;;
   server-restarted)
     launch

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AlsaDevice.h"
+#include "FakeAudioDevices.h"
 #include "AudioCueOutput.h"
 #include "CuePlayer.h"
 #include "TestFiles.h"
@@ -39,24 +40,24 @@ snd_pcm_t* AsPcm(StandInPcm& pcm) { return reinterpret_cast<snd_pcm_t*>(&pcm); }
 // libasound's calls as the device makes them, answered by the stand-in its handle points to.
 AlsaApi StandInApi() {
   AlsaApi api;
-  api.state = [](snd_pcm_t* pcm) { return StandIn(pcm).state; };
-  api.start = [](snd_pcm_t* pcm) {
+  api.snd_pcm_state = [](snd_pcm_t* pcm) { return StandIn(pcm).state; };
+  api.snd_pcm_start = [](snd_pcm_t* pcm) {
     StandInPcm& standIn = StandIn(pcm);
     ++standIn.starts;
     if (standIn.startResult == 0) standIn.state = standIn.stateAfterStart;
     return standIn.startResult;
   };
-  api.delay = [](snd_pcm_t* pcm, snd_pcm_sframes_t* frames) {
+  api.snd_pcm_delay = [](snd_pcm_t* pcm, snd_pcm_sframes_t* frames) {
     *frames = StandIn(pcm).delayFrames;
     return StandIn(pcm).delayResult;
   };
-  api.writei = [](snd_pcm_t*, const void*, snd_pcm_uframes_t frames) { return static_cast<snd_pcm_sframes_t>(frames); };
-  api.drop = [](snd_pcm_t*) { return 0; };
-  api.prepare = [](snd_pcm_t* pcm) {
+  api.snd_pcm_writei = [](snd_pcm_t*, const void*, snd_pcm_uframes_t frames) { return static_cast<snd_pcm_sframes_t>(frames); };
+  api.snd_pcm_drop = [](snd_pcm_t*) { return 0; };
+  api.snd_pcm_prepare = [](snd_pcm_t* pcm) {
     StandIn(pcm).state = SND_PCM_STATE_PREPARED;
     return 0;
   };
-  api.close = [](snd_pcm_t*) { return 0; };
+  api.snd_pcm_close = [](snd_pcm_t*) { return 0; };
   return api;
 }
 
@@ -93,23 +94,17 @@ TEST(AlsaDevice, PendingTellsUnstartedFromHeard) {
   }
 }
 
-// Opens ALSA devices over stand-ins that never start: each one's start fails.
-class UnstartableBackend : public AudioBackend {
- public:
-  std::unique_ptr<AudioDevice> Open(std::string&) override {
-    pcms_.push_back(std::make_unique<StandInPcm>(
-        StandInPcm{.state = SND_PCM_STATE_PREPARED, .startResult = -EBADFD, .delayFrames = 800}));
-    return std::make_unique<AlsaDevice>(api_, AsPcm(*pcms_.back()));
-  }
-
- private:
-  AlsaApi api_ = StandInApi();
-  std::vector<std::unique_ptr<StandInPcm>> pcms_;
-};
-
-// A cue on a device that never starts playing is not taken as heard, however patient the wait.
+// A cue on a device that never starts playing (each stand-in's start fails) is not taken as
+// heard, however patient the wait.
 TEST(AlsaDevice, CueThatNeverStartedIsNotHeard) {
-  AudioCueOutput output(std::make_unique<UnstartableBackend>(), std::chrono::milliseconds(10s));
+  const AlsaApi api = StandInApi();
+  std::vector<std::unique_ptr<StandInPcm>> pcms;  // outlives the output, which closes its devices
+  auto unstartable = [&]() -> std::unique_ptr<AudioDevice> {
+    pcms.push_back(std::make_unique<StandInPcm>(
+        StandInPcm{.state = SND_PCM_STATE_PREPARED, .startResult = -EBADFD, .delayFrames = 800}));
+    return std::make_unique<AlsaDevice>(api, AsPcm(*pcms.back()));
+  };
+  AudioCueOutput output(std::make_unique<testing::BackendOf>(unstartable), std::chrono::milliseconds(10s));
   CuePlayer player(output);
   player.PlaySoundResource("whitewave", SND_SYNC);
   EXPECT_FALSE(output.LastCueHeardWhole());

@@ -1,9 +1,11 @@
 // The sound output. TILEMOOR_AUDIO=file:PATH writes every sample as it would be heard to a file,
 // so the capture can be compared byte for byte with the cues; "none" plays into nothing in real
-// time, and a backend that does not exist stands in for a machine without sound. Fake backends
-// show the device's side: one that never answers, one slow to open, one that plays out late.
+// time, and a backend that does not exist stands in for a machine without sound. The fake
+// backends of tests/support show the device's side: one that never answers, one slow to open,
+// one that plays out late.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "AudioCueOutput.h"
 #include "BuiltInCues.h"
 #include "CuePlayer.h"
+#include "FakeAudioDevices.h"
 #include "TestFiles.h"
 
 namespace tilemoor {
@@ -41,9 +44,10 @@ constexpr auto kPatientCap = std::chrono::milliseconds(10s);
 // cue's last few samples may still be in the device.
 constexpr auto kHeardWithin = 1ms;
 constexpr std::size_t kHeardWithinSamples = kCueSampleRate * kHeardWithin / 1s;
-// How long a test waits for something it expects to happen before it calls it a hang: far longer
-// than any busy machine needs, so that only a real hang gets there.
-constexpr auto kHang = std::chrono::milliseconds(20s);
+using testing::DeviceLog;
+using testing::FakeBackend;
+using testing::Gate;
+using testing::kHang;
 
 // Polls `holds` until it is true; false when it still is not after kHang. For what nothing
 // announces: whether the device is open, whether the sound thread waits for the release, how much
@@ -342,6 +346,41 @@ TEST(WithoutSound, SaysSoInOneLine) {
   }
 }
 
+// stderr a pipe nobody reads (a terminal paused with Ctrl+S does the same): the sound thread's
+// "no sound" line blocks, and only that thread waits on it. Cues are still handed over and waited
+// for, the second one while the line is certainly still stuck (the pipe is drained only after);
+// once it is drained, the line arrives. A hang ends the child by SIGALRM.
+TEST(WithoutSound, FullStderrHoldsNoCaller) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(std::chrono::duration_cast<std::chrono::seconds>(kHang).count());
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) std::_Exit(3);
+        fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+        const char fill[4096] = {};
+        while (write(pipeEnds[1], fill, sizeof fill) > 0) {}
+        while (write(pipeEnds[1], fill, 1) > 0) {}
+        fcntl(pipeEnds[1], F_SETFL, 0);
+        dup2(pipeEnds[1], 2);
+        setenv("TILEMOOR_AUDIO", "nonexistent", 1);
+        auto* output = new AudioCueOutput(SystemAudioBackend());  // its thread may stay stuck: never destroyed
+        CuePlayer player(*output);
+        player.PlaySoundResource("m0wave", SND_SYNC);
+        player.PlaySoundResource("whitewave", SND_ASYNC);
+        output->WaitUntilDone();
+        // Drain the pipe until the line comes through.
+        std::string text;
+        for (char chunk[4096]; text.find("tilemoor: no sound (") == std::string::npos;) {
+          const ssize_t n = read(pipeEnds[0], chunk, sizeof chunk);
+          if (n <= 0) std::_Exit(4);
+          text.append(chunk, static_cast<std::size_t>(n));
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // The game may end while its opening jingle still plays; the output closes the device at exit.
 TEST(AudioCueOutput, ExitsCleanlyMidCue) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -378,134 +417,6 @@ TEST(EndedBySignal, MidCue) {
 
 
 // ---- The device's side, through fake backends ----------------------------------------------
-
-// A gate the fakes wait at until the test opens it, and which tells the test that a fake has
-// come to it; shared, since a stuck sound thread may outlive the output that started it.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool reached = false;
-  bool open = false;
-  void Wait() {
-    std::unique_lock lock(mutex);
-    reached = true;
-    changed.notify_all();
-    changed.wait(lock, [this] { return open; });
-  }
-  void Open() {
-    { std::lock_guard lock(mutex); open = true; }
-    changed.notify_all();
-  }
-  // Waits until a fake has come to the gate; false when none has after kHang.
-  bool Reached() {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, kHang, [this] { return reached; });
-  }
-};
-
-// What the fake devices were asked to do, in order and separated by ", ": "open", "flush", or a
-// cue's name for the first chunk of samples written from it; and "let go" once the output has let
-// go of the backend (its sound thread has ended).
-struct DeviceLog {
-  std::mutex mutex;
-  std::condition_variable added;
-  std::string events;
-  void Add(const char* event) {
-    {
-      std::lock_guard lock(mutex);
-      if (!events.empty()) events += ", ";
-      events += event;
-    }
-    added.notify_all();
-  }
-  std::string Events() {
-    std::lock_guard lock(mutex);
-    return events;
-  }
-  // Waits until `event` has happened; false when it has not after kHang.
-  bool Happened(const char* event) {
-    std::unique_lock lock(mutex);
-    return added.wait_for(lock, kHang, [&] { return events.find(event) != std::string::npos; });
-  }
-};
-
-// Takes every write at once and claims to play it out `lateBy` after real time would, never
-// saying less than `lingering` is still to come (as a server that has played everything may go on
-// reporting a latency of its own); a write of `blockOn` (when set) waits at `gate`, as a write to
-// a stopped server does.
-class FakeDevice : public AudioDevice {
- public:
-  FakeDevice(std::shared_ptr<DeviceLog> log, std::shared_ptr<Gate> gate, const std::uint8_t* blockOn,
-             Clock::duration lateBy, Clock::duration lingering)
-      : log_(std::move(log)), gate_(std::move(gate)), blockOn_(blockOn), lateBy_(lateBy), lingering_(lingering) {}
-  bool Write(std::span<const std::uint8_t> samples) override {
-    for (const char* name : {"BLACKWAVE", "M2WAVE", "M0WAVE", "WHITEWAVE", "WINWAVE"}) {
-      if (samples.data() == SamplesOf(name).data()) log_->Add(name);
-    }
-    if (blockOn_ != nullptr && samples.data() == blockOn_) gate_->Wait();
-    const Clock::time_point now = Clock::now();
-    if (heardAt_ < now) heardAt_ = now + lateBy_;
-    heardAt_ += std::chrono::nanoseconds(static_cast<std::int64_t>(samples.size()) * 125'000);
-    return true;
-  }
-  bool Flush() override {
-    log_->Add("flush");
-    heardAt_ = {};
-    return true;
-  }
-  std::optional<std::chrono::nanoseconds> Pending() override {
-    return std::max<Clock::duration>(heardAt_ - Clock::now(), lingering_);
-  }
-
- private:
-  std::shared_ptr<DeviceLog> log_;
-  std::shared_ptr<Gate> gate_;
-  const std::uint8_t* blockOn_;
-  Clock::duration lateBy_;
-  Clock::duration lingering_;
-  Clock::time_point heardAt_{};
-};
-
-// A device whose sound server has gone away: every call fails.
-class LostDevice : public AudioDevice {
- public:
-  explicit LostDevice(std::shared_ptr<DeviceLog> log) : log_(std::move(log)) {}
-  bool Write(std::span<const std::uint8_t>) override { return Lost(); }
-  bool Flush() override { return Lost(); }
-  std::optional<std::chrono::nanoseconds> Pending() override {
-    Lost();
-    return std::nullopt;
-  }
-
- private:
-  bool Lost() {
-    log_->Add("lost");
-    return false;
-  }
-  std::shared_ptr<DeviceLog> log_;
-};
-
-struct FakeBackend : AudioBackend {
-  std::shared_ptr<DeviceLog> log = std::make_shared<DeviceLog>();
-  int lostDevices = 0;                   // how many of the next devices opened are already lost
-  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-  bool slowToOpen = false;               // Open waits at the gate
-  const std::uint8_t* blockOn = nullptr;  // a write of these samples waits at the gate
-  Clock::duration lateBy{};
-  Clock::duration lingering{};
-
-  ~FakeBackend() override { log->Add("let go"); }
-
-  std::unique_ptr<AudioDevice> Open(std::string&) override {
-    log->Add("open");
-    if (slowToOpen) gate->Wait();
-    if (lostDevices > 0) {
-      --lostDevices;
-      return std::make_unique<LostDevice>(log);
-    }
-    return std::make_unique<FakeDevice>(log, gate, blockOn, lateBy, lingering);
-  }
-};
 
 // Runs `call` and returns how long it took.
 template <typename Call>
@@ -580,15 +491,25 @@ TEST(FakeDevice, WaitGivenUpIsNotHeardWhole) {
   EXPECT_TRUE(log->Happened("let go")) << "the left-behind thread did not finish";
 }
 
+// An output whose device is slow to open: each open waits at the gate until the test opens it.
+struct SlowToOpen {
+  static std::unique_ptr<FakeBackend> Backend() {
+    auto backend = std::make_unique<FakeBackend>();
+    backend->slowToOpen = true;
+    return backend;
+  }
+  std::unique_ptr<FakeBackend> backend = Backend();
+  const std::shared_ptr<DeviceLog> log = backend->log;
+  const std::shared_ptr<Gate> gate = backend->gate;
+  AudioCueOutput output{std::move(backend)};
+  CuePlayer player{output};
+};
+
 // Cues handed over while the device opens: the latest starts as soon as it is open, the ones
 // before it are never played; a later cue cuts it off (a flush, then its own samples).
 TEST(FakeDevice, CueWaitsForDeviceToOpen) {
-  auto backend = std::make_unique<FakeBackend>();
-  backend->slowToOpen = true;
-  const auto log = backend->log;
-  const auto gate = backend->gate;
-  AudioCueOutput output(std::move(backend));
-  CuePlayer player(output);
+  SlowToOpen slow;
+  auto& [backend, log, gate, output, player] = slow;
   player.PlaySoundResource("winwave", SND_ASYNC);
   ASSERT_TRUE(gate->Reached()) << "the device was never opened";  // it is opening now
   player.PlaySoundResource("m2wave", SND_ASYNC);
@@ -637,6 +558,49 @@ TEST(FakeDevice, HeldDeviceOpensOnRelease) {
   output.ReleaseDevice();
   output.WaitUntilDone();
   EXPECT_TRUE(output.LastCueHeardWhole());
+  EXPECT_EQ(log->Events(), std::string("open, flush, M2WAVE"));
+}
+
+// A device whose estimate of what is still to be heard is garbage, as long as a clock can hold:
+// the cue is not taken as heard at once (the time it would end at must not wrap around), it is
+// waited for to the cap.
+TEST(FakeDevice, GarbageEstimateIsNotHeardWhole) {
+  auto backend = std::make_unique<FakeBackend>();
+  backend->lingering = Clock::duration::max();
+  AudioCueOutput output(std::move(backend));
+  CuePlayer player(output);
+  player.PlaySoundResource("whitewave", SND_SYNC);
+  EXPECT_FALSE(output.LastCueHeardWhole());
+}
+
+// A device whose earliest estimate puts the cue's end past the cap (a sink still playing out
+// what it played ahead of time) has the cue given up once its length has passed, not at the cap:
+// waiting on would not let it be heard.
+TEST(FakeDevice, CueNotHeardByTheCapIsGivenUpAtItsLength) {
+  auto backend = std::make_unique<FakeBackend>();
+  backend->lateBy = 2 * kPatientCap;
+  AudioCueOutput output(std::move(backend), kPatientCap);
+  CuePlayer player(output);
+  const auto took = Timed([&] { player.PlaySoundResource("whitewave", SND_SYNC); });  // 61 ms
+  EXPECT_GE(took, 61ms - kHeardWithin);
+  EXPECT_LT(took, kPatientCap) << "waited for the cap";
+  EXPECT_FALSE(output.LastCueHeardWhole());
+}
+
+// A cue whose wait was given up while the device opened (a server that answers only after the
+// cue's time) is dropped: it is not played late once the device is open.
+TEST(FakeDevice, CueGivenUpWhileOpeningIsDropped) {
+  SlowToOpen slow;
+  auto& [backend, log, gate, output, player] = slow;
+  player.PlaySoundResource("whitewave", SND_ASYNC);
+  ASSERT_TRUE(gate->Reached()) << "the device was never opened";
+  output.WaitUntilDone();  // begun after the opening did: gives up no earlier than the thread
+  ASSERT_FALSE(output.LastCueHeardWhole());
+  gate->Open();
+  output.WaitUntilDone();
+  EXPECT_EQ(log->Events(), std::string("open")) << "the given-up cue was played late";
+  player.PlaySoundResource("m2wave", SND_SYNC);
+  EXPECT_TRUE(output.LastCueHeardWhole()) << "the next cue is heard";
   EXPECT_EQ(log->Events(), std::string("open, flush, M2WAVE"));
 }
 

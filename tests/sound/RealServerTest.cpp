@@ -52,6 +52,22 @@ long ResidentKib() {
   return -1;
 }
 
+// Stops the server (SIGSTOP) while it exists, and lets it go on again however the test ends.
+class StoppedServer {
+ public:
+  explicit StoppedServer(pid_t pid) : pid_(pid) { stopped_ = kill(pid_, SIGSTOP) == 0; }
+  ~StoppedServer() { GoOn(); }
+  bool Stopped() const { return stopped_; }
+  void GoOn() {
+    if (stopped_) kill(pid_, SIGCONT);
+    stopped_ = false;
+  }
+
+ private:
+  pid_t pid_;
+  bool stopped_ = false;
+};
+
 class PulseAudioServer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,17 +77,22 @@ class PulseAudioServer : public ::testing::Test {
   }
 
   // Opens the device, plays `cue` on it until the server says it has been heard, and closes it.
-  ::testing::AssertionResult PlayOnAFreshDevice(std::span<const std::uint8_t> cue) {
+  ::testing::AssertionResult PlayOnAFreshDevice(std::span<const std::uint8_t> cue) { return PlayOnAFreshDevice(*backend_, cue); }
+  static ::testing::AssertionResult PlayOnAFreshDevice(AudioBackend& backend, std::span<const std::uint8_t> cue) {
     std::string whyNot;
-    std::unique_ptr<AudioDevice> device = backend_->Open(whyNot);
+    std::unique_ptr<AudioDevice> device = backend.Open(whyNot);
     if (!device) return ::testing::AssertionFailure() << "not opened: " << whyNot;
     if (!device->Write(cue)) return ::testing::AssertionFailure() << "the write failed";
+    return PlayOut(*device);
+  }
+  // Asks the device until it says all it was given has been heard.
+  static ::testing::AssertionResult PlayOut(AudioDevice& device) {
     // A server that has played everything may go on reporting a small latency of its own, so
     // the earliest "heard by" counts, as in the sound output.
     std::optional<Clock::time_point> heardBy;
     const Clock::time_point giveUpAt = Clock::now() + 5s;
     while (true) {
-      const std::optional<std::chrono::nanoseconds> pending = device->Pending();
+      const std::optional<std::chrono::nanoseconds> pending = device.Pending();
       if (!pending) return ::testing::AssertionFailure() << "the device was lost while playing";
       const Clock::time_point now = Clock::now();
       heardBy = std::min(heardBy.value_or(Clock::time_point::max()),
@@ -86,14 +107,25 @@ class PulseAudioServer : public ::testing::Test {
   std::unique_ptr<AudioBackend> backend_;
 };
 
+// Re-opened a hundred times, with the stream taken up again from its rest, and with the whole
+// connection torn down each time (a backend of its own: its event thread, context and stream).
 TEST_F(PulseAudioServer, DeviceReopens100Times) {
   const std::span<const std::uint8_t> cue = FindBuiltInCue("whitewave")->samples;  // 61 ms
   ASSERT_TRUE(PlayOnAFreshDevice(cue)) << "the first time";  // loads the library
-  const long residentBefore = ResidentKib();
-  for (int time = 2; time <= 100; ++time) ASSERT_TRUE(PlayOnAFreshDevice(cue)) << "time " << time;
-  const long growth = ResidentKib() - residentBefore;
-  std::printf("resident set grew by %ld KiB over 99 re-opens\n", growth);
-  RecordProperty("resident_growth_kib", static_cast<int>(growth));
+  for (const bool tornDown : {false, true}) {
+    SCOPED_TRACE(tornDown ? "torn down" : "resting");
+    const long residentBefore = ResidentKib();
+    for (int time = 2; time <= 100; ++time) {
+      if (tornDown) {
+        ASSERT_TRUE(PlayOnAFreshDevice(*SystemAudioBackend(), cue)) << "time " << time;
+      } else {
+        ASSERT_TRUE(PlayOnAFreshDevice(cue)) << "time " << time;
+      }
+    }
+    const long growth = ResidentKib() - residentBefore;
+    std::printf("resident set grew by %ld KiB over 99 re-opens (%s)\n", growth, tornDown ? "torn down" : "resting");
+    RecordProperty(tornDown ? "resident_growth_kib_torn_down" : "resident_growth_kib", static_cast<int>(growth));
+  }
 }
 
 // A closed device leaves its stream on the server, resting, and the next device plays on that
@@ -151,6 +183,59 @@ TEST_F(PulseAudioServer, StoppedServerIsGivenUpOn) {
   EXPECT_EQ(device, nullptr) << "opened on a stopped server";
   EXPECT_NE(whyNot.find("has not answered"), std::string::npos) << whyNot;
   EXPECT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not once the server went on";
+}
+
+// A write never waits for the server to make room, so that the next cue is never held up behind
+// it: the whole jingle (more than the stream holds) is taken while the server is stopped, and
+// played once it goes on.
+TEST_F(PulseAudioServer, WriteNeverWaitsForTheServer) {
+  const char* daemon = std::getenv("PULSE_PID");
+  if (daemon == nullptr) GTEST_SKIP() << "the daemon's process is not known; run under tests/e2e/pulse.sh";
+  std::string whyNot;
+  std::unique_ptr<AudioDevice> device = backend_->Open(whyNot);
+  ASSERT_NE(device, nullptr) << whyNot;
+  ASSERT_TRUE(device->Flush());
+  StoppedServer stopped(static_cast<pid_t>(std::stol(daemon)));
+  ASSERT_TRUE(stopped.Stopped());
+  const std::span<const std::uint8_t> jingle = FindBuiltInCue("winwave")->samples;  // 1.3 s
+  for (std::size_t at = 0; at < jingle.size(); at += 160) {
+    ASSERT_TRUE(device->Write(jingle.subspan(at, std::min<std::size_t>(160, jingle.size() - at)))) << "at " << at;
+  }
+  stopped.GoOn();
+  EXPECT_TRUE(PlayOut(*device));
+}
+
+// A server that stops answering an open device: each call on the device fails once the device's
+// own patience is over (not libpulse's 30 s), the stream is not given back to rest, and the next
+// device is a fresh connection - given up on as well while the server stays stopped - not the
+// stuck stream. Once the server goes on, a device plays again.
+TEST_F(PulseAudioServer, StalledServerFailsTheDevice) {
+  const char* daemon = std::getenv("PULSE_PID");
+  if (daemon == nullptr) GTEST_SKIP() << "the daemon's process is not known; run under tests/e2e/pulse.sh";
+  const pid_t pid = static_cast<pid_t>(std::stol(daemon));
+  const std::span<const std::uint8_t> jingle = FindBuiltInCue("winwave")->samples;  // 1.3 s: more than the buffer
+  struct Row {
+    const char* call;
+    bool (*fails)(AudioDevice&, std::span<const std::uint8_t>);
+  };
+  for (const Row& row : {Row{"flush", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Flush(); }},
+                         Row{"write", [](AudioDevice& d, std::span<const std::uint8_t> c) { return !d.Write(c) || !d.Pending(); }},
+                         Row{"pending", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Pending(); }}}) {
+    SCOPED_TRACE(row.call);
+    ASSERT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not before the stop";
+    std::string whyNot;
+    std::unique_ptr<AudioDevice> device = backend_->Open(whyNot);
+    ASSERT_NE(device, nullptr) << whyNot;
+    StoppedServer stopped(pid);
+    ASSERT_TRUE(stopped.Stopped());
+    EXPECT_TRUE(row.fails(*device, jingle)) << "the call did not fail on a stopped server";
+    device.reset();
+    std::unique_ptr<AudioDevice> next = backend_->Open(whyNot);
+    EXPECT_EQ(next, nullptr) << "the next device took up the stuck stream";
+    next.reset();
+    stopped.GoOn();
+    EXPECT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not once the server went on";
+  }
 }
 
 }  // namespace

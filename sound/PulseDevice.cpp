@@ -1,0 +1,379 @@
+// The PulseAudio device: one playback stream with its own connection and libpulse's event
+// thread, lent to a device at a time and resting between devices.
+
+#include "PulseDevice.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "DeviceFormat.h"
+
+namespace tilemoor {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::nanoseconds;
+
+constexpr std::size_t kBytesPerSample = sizeof(std::int16_t);
+
+// How long the sound thread waits for the server to take a new connection and stream. A server
+// that takes the connection but never answers - a stopped daemon - would hold it for libpulse's
+// own 30 s, and the game could not say for that long that it has no sound. A server on the
+// machine answers within milliseconds, one still starting within a second or so. A connection not
+// made by then goes on by itself, and the next device takes it up: sound comes back with the
+// server.
+constexpr std::chrono::seconds kConnectPatience{3};
+// How long any other wait on the server lasts: for the answer to a flush or to a question for its
+// account. A server that is slower than that has stalled (a stopped
+// daemon); the stream is then given up for good, and the cue with it.
+constexpr std::chrono::seconds kAnswerPatience{2};
+
+}  // namespace
+
+bool PulseApi::Load(std::string& whyNot) {
+  static SharedLibrary library("libpulse.so.0");
+  return library.Load(whyNot) TILEMOOR_PULSE_CALLS(TILEMOOR_FIND_CALL);
+}
+
+nanoseconds UnheardByAccount(const pa_timing_info& timing, pa_usec_t age) {
+  constexpr std::int64_t kBoundUs = 60'000'000;
+  constexpr std::int64_t kBoundBytes = kBoundUs / 1'000'000 * kCueSampleRate * kBytesPerSample;
+  std::int64_t unread = 0;
+  if (__builtin_sub_overflow(timing.write_index, timing.read_index, &unread)) {
+    unread = timing.write_index > timing.read_index ? kBoundBytes : -kBoundBytes;
+  }
+  unread = std::clamp(unread, -kBoundBytes, kBoundBytes);
+  const std::int64_t unreadUs = unread * 1'000'000 / static_cast<std::int64_t>(kBytesPerSample * kCueSampleRate);
+  const auto sinkUs = static_cast<std::int64_t>(std::min<pa_usec_t>(timing.sink_usec, kBoundUs));
+  const auto ageUs = static_cast<std::int64_t>(std::min<pa_usec_t>(age, kBoundUs));
+  return microseconds(std::clamp<std::int64_t>(unreadUs + sinkUs - ageUs, 0, kBoundUs));
+}
+
+// One playback stream on the server. A call waits (holding the event thread's lock only while it
+// looks) for the server's answer to a flush or a question, never for room to write, and never
+// longer than kAnswerPatience.
+//
+// A stream that is not wanted rests: connected, playing nothing, and after kPauseAfter of rest
+// paused on the server (corked), so that a sound card behind it may sleep. A stream that has
+// rested, paused or not, plays again at once.
+class PulseStream {
+ public:
+  static constexpr std::chrono::seconds kPauseAfter{30};
+
+  explicit PulseStream(const PulseApi& api) : api_(api) {}
+  PulseStream(const PulseStream&) = delete;
+  PulseStream& operator=(const PulseStream&) = delete;
+  ~PulseStream() {
+    if (loop_ != nullptr) api_.pa_threaded_mainloop_stop(loop_);  // the event thread ends; nothing calls back
+    if (stream_ != nullptr) api_.pa_stream_unref(stream_);
+    if (context_ != nullptr) {
+      api_.pa_context_disconnect(context_);
+      api_.pa_context_unref(context_);
+    }
+    if (loop_ != nullptr) api_.pa_threaded_mainloop_free(loop_);
+  }
+
+  // Connects to the server and opens the stream, waiting at most kConnectPatience; false (and
+  // `whyNot`) when either fails, or has not finished by then: then Connecting() tells whether it
+  // goes on, and a later call takes it up where it is.
+  bool Connect(std::string& whyNot) {
+    if (loop_ == nullptr) {
+      loop_ = api_.pa_threaded_mainloop_new();
+      if (loop_ == nullptr) return Failed("no event loop", whyNot);
+      context_ = api_.pa_context_new(api_.pa_threaded_mainloop_get_api(loop_), "Tilemoor");
+      if (context_ == nullptr) return Failed("no connection", whyNot);
+      api_.pa_context_set_state_callback(context_, &Wake<pa_context>, this);
+      const Locked locked(*this);
+      if (api_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
+          api_.pa_threaded_mainloop_start(loop_) < 0) {
+        return Failed(api_.pa_strerror(api_.pa_context_errno(context_)), whyNot);
+      }
+    }
+    const Locked locked(*this);
+    const pa_usec_t giveUpAt = api_.pa_rtclock_now() + microseconds(kConnectPatience).count();
+    const auto connecting = [&] { return ConnectingLocked(); };
+    bool ready = WaitUntil([&] { return api_.pa_context_get_state(context_) == PA_CONTEXT_READY; }, connecting, giveUpAt);
+    if (ready && stream_ == nullptr) ready = OpenStream();
+    if (ready) {
+      ready = WaitUntil([&] { return api_.pa_stream_get_state(stream_) == PA_STREAM_READY && serverKnown_; },
+                        connecting, giveUpAt);
+    }
+    if (ready) return true;
+    if (ConnectingLocked()) {
+      return Failed("the server has not answered for " + std::to_string(kConnectPatience.count()) + " s", whyNot);
+    }
+    return Failed(api_.pa_strerror(api_.pa_context_errno(context_)), whyNot);
+  }
+
+  // Whether a connection not yet made is still under way.
+  bool Connecting() {
+    if (loop_ == nullptr) return false;
+    const Locked locked(*this);
+    return ConnectingLocked();
+  }
+
+  // Whether the stream is still good: connected, and its server has not stopped answering.
+  bool Alive() {
+    const Locked locked(*this);
+    return Good();
+  }
+
+  // Never waits for the server: what it has no room for is held, and goes with a later write or
+  // when Pending asks, so that a new cue is never held up behind the one before it on a server
+  // that is slow to read (a sink still playing out what it played ahead of time).
+  //
+  // On PulseAudio the samples of a cue's beginning are held back and go to the server in one
+  // piece, once the whole cue is written (Pending asks) or the server has no room for more; later
+  // ones go as room comes. After a flush the stream has run dry on the server, and PulseAudio
+  // answers every piece that comes before the sink plays on by taking back what the sink has
+  // played ahead of time: from the second piece on, that is the first pieces' samples, which are
+  // lost. PipeWire's service takes pieces as they come; one large first piece can leave a gap in
+  // a long cue there.
+  bool Write(std::span<const std::uint8_t> samples) {
+    const Locked locked(*this);
+    for (const std::uint8_t sample : samples) held_.push_back(static_cast<std::int16_t>((sample - kSilence) * 256));
+    if (nothingSentSinceFlush_ && !pipeWire_ && held_.size() * kBytesPerSample < api_.pa_stream_writable_size(stream_)) {
+      return Good();
+    }
+    return Send();
+  }
+
+  // Drops what the server holds; a resting stream plays again.
+  bool Flush() {
+    const Locked locked(*this);
+    held_.clear();
+    if (!Good()) return false;
+    resting_ = false;
+    if (corked_) {
+      pa_operation* resume = api_.pa_stream_cork(stream_, 0, nullptr, nullptr);
+      if (resume == nullptr) return false;
+      api_.pa_operation_unref(resume);  // in order with the flush; its answer is not needed
+      corked_ = false;
+    }
+    flushSucceeded_ = false;
+    nothingSentSinceFlush_ = AwaitAnswer(api_.pa_stream_flush(stream_, &Flushed, this)) && flushSucceeded_;
+    return nothingSentSinceFlush_ && Good();
+  }
+
+  // What is still to be heard: what the server has still to play, from its own account asked for
+  // afresh (libpulse's guess between accounts, its interpolation, strays by up to a tenth of a
+  // second after a flush), and then what is still held here. Sends what the server has room for.
+  std::optional<nanoseconds> Pending() {
+    const Locked locked(*this);
+    if (!held_.empty() && !Send()) return std::nullopt;
+    while (Good()) {
+      if (!AwaitAnswer(api_.pa_stream_update_timing_info(stream_, &Answered, this))) return std::nullopt;
+      // The library knows its write index again from an account asked for after the write.
+      const pa_timing_info* timing = api_.pa_stream_get_timing_info(stream_);
+      if (timing != nullptr && !timing->write_index_corrupt && !timing->read_index_corrupt) {
+        // What is still held follows what the server has.
+        return UnheardByAccount(*timing, api_.pa_timeval_age(&timing->timestamp)) +
+               SamplesToTime(static_cast<std::int64_t>(held_.size()));
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Lets the stream rest: it is paused kPauseAfter later unless used again. Nothing is waited for.
+  void Rest() {
+    const Locked locked(*this);
+    if (resting_ || !Good()) return;
+    resting_ = true;
+    const pa_usec_t due = api_.pa_rtclock_now() + microseconds(kPauseAfter).count();
+    if (pauseTimer_ != nullptr) api_.pa_threaded_mainloop_get_api(loop_)->time_free(pauseTimer_);
+    pauseTimer_ = api_.pa_context_rttime_new(context_, due, &PauseIfResting, this);
+  }
+
+ private:
+  // Waits, with the lock held, until `done` holds, as long as `keepOn` holds and at the latest
+  // until `giveUpAt` (by libpulse's clock, which wakes the wait then); whether `done` holds.
+  template <typename Done, typename KeepOn>
+  bool WaitUntil(Done done, KeepOn keepOn, pa_usec_t giveUpAt) {
+    if (done()) return true;
+    pa_time_event* alarm = api_.pa_context_rttime_new(context_, giveUpAt, &WakeAtDeadline, this);
+    if (alarm == nullptr) return false;
+    while (!done() && keepOn() && api_.pa_rtclock_now() < giveUpAt) api_.pa_threaded_mainloop_wait(loop_);
+    api_.pa_threaded_mainloop_get_api(loop_)->time_free(alarm);
+    return done();
+  }
+
+  // Waits for the server while the stream is good, at most kAnswerPatience; when the server has
+  // not answered by then it has stalled, and the stream is not used again.
+  template <typename Done>
+  bool AwaitServer(Done done) {
+    const pa_usec_t giveUpAt = api_.pa_rtclock_now() + microseconds(kAnswerPatience).count();
+    if (WaitUntil(done, [&] { return Good(); }, giveUpAt)) return true;
+    if (api_.pa_rtclock_now() >= giveUpAt) stalled_ = true;
+    return false;
+  }
+
+  // Waits for the server's answer to `asked` and lets the operation go; whether it was answered.
+  bool AwaitAnswer(pa_operation* asked) {
+    if (asked == nullptr) return false;
+    AwaitServer([&] { return api_.pa_operation_get_state(asked) != PA_OPERATION_RUNNING; });
+    const bool answered = api_.pa_operation_get_state(asked) == PA_OPERATION_DONE;
+    api_.pa_operation_unref(asked);
+    return answered;
+  }
+
+  // Sends as much of what is held back as the server has room for, without waiting; with the
+  // lock held.
+  bool Send() {
+    if (!Good()) return false;
+    const std::size_t room = api_.pa_stream_writable_size(stream_);
+    if (room == static_cast<std::size_t>(-1)) return false;
+    const std::size_t taken = std::min(room / kBytesPerSample, held_.size());
+    if (taken == 0) return true;
+    // After a flush the server goes on reading (silence) while the samples are on their way, so
+    // the first ones go where it reads next, not where the flush left off (a rewinding server
+    // would drop the ones it has read past).
+    const pa_seek_mode_t from = nothingSentSinceFlush_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+    if (api_.pa_stream_write(stream_, held_.data(), taken * kBytesPerSample, nullptr, 0, from) < 0) return false;
+    nothingSentSinceFlush_ = false;
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));
+    return true;
+  }
+
+  // Creates the stream and asks for it to be connected; with the lock held.
+  bool OpenStream() {
+    // 16-bit samples, though the cues have 8: a server that fills a stream run dry with zero
+    // bytes (PipeWire's PulseAudio service does) then fills it with silence, not with the
+    // lowest level of 8-bit samples, which is heard as a click at both ends of every pause.
+    const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kCueSampleRate), 1};
+    stream_ = api_.pa_stream_new(context_, "Sound cues", &format, nullptr);
+    if (stream_ == nullptr) return false;
+    api_.pa_stream_set_state_callback(stream_, &Wake<pa_stream>, this);
+    api_.pa_stream_set_write_callback(stream_, &WakeWritable, this);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = kBufferSamples * kBytesPerSample;  // the whole latency, the server's share included
+    buffer.prebuf = kBufferSamples / 25 * kBytesPerSample;  // start as soon as a cue's first samples are there
+    buffer.minreq = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    if (api_.pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+      return false;
+    }
+    pa_operation* ask = api_.pa_context_get_server_info(context_, &KnowServer, this);
+    if (ask == nullptr) return false;
+    api_.pa_operation_unref(ask);  // KnowServer says when it is answered
+    return true;
+  }
+
+  // Holds the event thread's lock: callbacks run only while it is let go (in `wait`).
+  struct Locked {
+    explicit Locked(PulseStream& s) : stream(s) { stream.api_.pa_threaded_mainloop_lock(stream.loop_); }
+    ~Locked() { stream.api_.pa_threaded_mainloop_unlock(stream.loop_); }
+    PulseStream& stream;
+  };
+
+  // With the lock held.
+  bool ConnectingLocked() const {
+    return context_ != nullptr && PA_CONTEXT_IS_GOOD(api_.pa_context_get_state(context_)) &&
+           (stream_ == nullptr || PA_STREAM_IS_GOOD(api_.pa_stream_get_state(stream_)));
+  }
+  bool Good() const {
+    return !stalled_ && context_ != nullptr && api_.pa_context_get_state(context_) == PA_CONTEXT_READY &&
+           (stream_ == nullptr || PA_STREAM_IS_GOOD(api_.pa_stream_get_state(stream_)));
+  }
+  static bool Failed(const std::string& reason, std::string& whyNot) {
+    whyNot = "PulseAudio: " + reason;
+    return false;
+  }
+
+  template <typename Object>
+  static void Wake(Object*, void* self) {
+    auto& me = *static_cast<PulseStream*>(self);
+    me.api_.pa_threaded_mainloop_signal(me.loop_, 0);
+  }
+  static void WakeWritable(pa_stream* stream, std::size_t, void* self) { Wake(stream, self); }
+  static void WakeAtDeadline(pa_mainloop_api*, pa_time_event* timer, const struct timeval*, void* self) {
+    Wake(timer, self);
+  }
+  // On the event thread, kPauseAfter into a rest.
+  static void PauseIfResting(pa_mainloop_api* loopApi, pa_time_event* timer, const struct timeval*, void* self) {
+    auto& me = *static_cast<PulseStream*>(self);
+    loopApi->time_free(timer);
+    me.pauseTimer_ = nullptr;
+    if (!me.resting_ || me.corked_ || !me.Good()) return;
+    if (pa_operation* pause = me.api_.pa_stream_cork(me.stream_, 1, nullptr, nullptr)) {
+      me.api_.pa_operation_unref(pause);
+      me.corked_ = true;
+    }
+  }
+  static void Answered(pa_stream* stream, int, void* self) { Wake(stream, self); }
+  static void KnowServer(pa_context* context, const pa_server_info* server, void* self) {
+    auto& me = *static_cast<PulseStream*>(self);
+    me.pipeWire_ = server != nullptr && server->server_name != nullptr &&
+                   std::string_view(server->server_name).find("PipeWire") != std::string_view::npos;
+    me.serverKnown_ = true;
+    Wake(context, self);
+  }
+  static void Flushed(pa_stream* stream, int success, void* self) {
+    static_cast<PulseStream*>(self)->flushSucceeded_ = success != 0;
+    Wake(stream, self);
+  }
+
+  const PulseApi& api_;
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  bool stalled_ = false;  // the server left a wait unanswered past its patience
+  bool resting_ = false;
+  bool corked_ = false;
+  pa_time_event* pauseTimer_ = nullptr;  // while resting, until the stream is paused
+  bool serverKnown_ = false;
+  bool pipeWire_ = false;                // PipeWire's PulseAudio service, not PulseAudio itself
+  bool flushSucceeded_ = false;          // the server's answer to the latest flush
+  bool nothingSentSinceFlush_ = false;   // a flush succeeded, and no sample has gone to the server since
+  std::vector<std::int16_t> held_;       // samples not yet sent (see Write)
+};
+
+namespace {
+
+// A stream lent out as a device; closing the device gives it back to its backend.
+class PulseDevice : public AudioDevice {
+ public:
+  PulseDevice(std::unique_ptr<PulseStream> stream, PulseBackend& owner) : stream_(std::move(stream)), owner_(owner) {}
+  ~PulseDevice() override { owner_.TakeBack(std::move(stream_)); }
+  PulseDevice(const PulseDevice&) = delete;
+  PulseDevice& operator=(const PulseDevice&) = delete;
+
+  bool Write(std::span<const std::uint8_t> samples) override { return stream_->Write(samples); }
+  bool Flush() override { return stream_->Flush(); }
+  std::optional<nanoseconds> Pending() override { return stream_->Pending(); }
+
+ private:
+  std::unique_ptr<PulseStream> stream_;
+  PulseBackend& owner_;
+};
+
+}  // namespace
+
+PulseBackend::PulseBackend() = default;
+PulseBackend::~PulseBackend() = default;
+
+std::unique_ptr<AudioDevice> PulseBackend::Open(std::string& whyNot) {
+  if (!api_.Load(whyNot)) return nullptr;
+  // The stream that rested since the last device closed, if it is still good; else the
+  // connection still under way, or a new one.
+  std::unique_ptr<PulseStream> stream = std::move(resting_);
+  if (stream && !stream->Alive()) stream.reset();
+  if (!stream) {
+    stream = connecting_ ? std::move(connecting_) : std::make_unique<PulseStream>(api_);
+    if (!stream->Connect(whyNot)) {
+      if (stream->Connecting()) connecting_ = std::move(stream);
+      return nullptr;
+    }
+  }
+  return std::make_unique<PulseDevice>(std::move(stream), *this);
+}
+
+void PulseBackend::TakeBack(std::unique_ptr<PulseStream> stream) {
+  if (!stream->Alive()) return;  // lost, or its server stalled: closed here, never lent again
+  stream->Rest();
+  resting_ = std::move(stream);
+}
+
+}  // namespace tilemoor
