@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tilemoor needs; with --package also those that build its Debian
 # package (and the build dependencies debian/control declares), with --test also those the tests
-# need (the package's among them).
+# need (the package's among them), with --autopkgtest those that build the package and run its
+# autopkgtest.
 # Quick and quiet when everything is already there.
 set -euo pipefail
 
@@ -27,6 +28,7 @@ wanted=("${packages[@]}")
 case "${1:-}" in
   --test) wanted+=("${test_packages[@]}") ;;
   --package) wanted+=("${package_packages[@]}") ;;
+  --autopkgtest) wanted+=("${package_packages[@]}" autopkgtest) ;;
 esac
 
 missing=()
@@ -35,7 +37,7 @@ for p in "${wanted[@]}"; do
 done
 # The package's build dependencies are those of debian/control, whatever the lists above say.
 build_deps=
-if [[ ${1:-} == --test || ${1:-} == --package ]]; then
+if [[ -n ${1:-} ]]; then
   (cd "$(dirname "$0")/.." && dpkg-checkbuilddeps) >/dev/null 2>&1 || build_deps=1
 fi
 [[ ${#missing[@]} -eq 0 && -z $build_deps ]] && exit 0

@@ -20,6 +20,11 @@
 #   stopped-mid-game  the daemon is stopped once the game is running: moves, "Start" and "End"
 #                     work
 #   server-restarted  the daemon is killed and started again: the cues sound again
+#   won-with-clicks   a whole game, won with clicks: the board read from the screen after
+#                     "Start", played the way of solver.py one click a slide until the
+#                     celebration shows (every number grey, the fuchsia drawn, kept as won.png);
+#                     the opening cue, "Start", the closing cue and "End" are heard whole and in
+#                     that order
 # Everything on screen is checked with screenshots; times are liveness bounds only.
 source "$(dirname "$0")/common.sh"
 source "$here/pulse.sh"
@@ -213,6 +218,30 @@ case $case in
       fail "no sound after the restart"
     stop_recording
     quiet_stderr
+    ;;
+  won-with-clicks)
+    start_recording monitor.raw
+    launch
+    heard WINWAVE
+    press_start
+    heard WINWAVE M2WAVE
+    read -r -a cells <<< "$(read_board opening started)"
+    python3 "$here/solver.py" "${cells[@]}" > "$out/way.txt" || fail "no way to the ordered board"
+    echo "the board after Start: ${cells[*]}; $(wc -l < "$out/way.txt") slides to the ordered board"
+    # A slide may pass through another of the solved arrangements and win early: the celebration
+    # ends the way there.
+    while read -r c r; do
+      click_at $(((c - 1) * 100 + 48)) $(((r - 1) * 100 + 48))
+      shot_until moved slid_or_won "$c" "$r" || fail "the click on ($c, $r) slid nothing"
+      celebrated moved && break
+    done < "$out/way.txt"
+    shot_until won celebrated || fail "the last slide did not win the game"
+    heard WINWAVE M2WAVE WHITEWAVE
+    press_end
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" \
+      WINWAVE M2WAVE WHITEWAVE M0WAVE || fail "the cues of a whole game were not heard in order"
+    stop_recording
+    [[ ! -s $out/stderr.txt ]] || fail "the game wrote to stderr"
     ;;
   *) fail "no case $case" ;;
 esac
