@@ -12,7 +12,7 @@ packages=(
   libpulse-dev libasound2-dev libpulse0 libasound2
   fonts-ipafont-gothic qt6-wayland
 )
-package_packages=(dpkg-dev debhelper file)
+package_packages=(dpkg-dev build-essential debhelper file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
   xvfb xauth xdotool x11-utils imagemagick libxtst6 libx11-6

@@ -22,7 +22,8 @@
 #   server-restarted  the daemon is killed and started again: the cues sound again
 #   won-with-clicks   a whole game, won with clicks: the board read from the screen after
 #                     "Start", played the way of solver.py one click a slide until the
-#                     celebration shows (every number grey, the fuchsia drawn, kept as won.png);
+#                     celebration shows (every number grey, the fuchsia drawn, kept as won.png;
+#                     the board halfway there is kept as halfway.png);
 #                     the opening cue, "Start", the closing cue and "End" are heard whole and in
 #                     that order
 # Everything on screen is checked with screenshots; times are liveness bounds only.
@@ -230,10 +231,13 @@ case $case in
     echo "the board after Start: ${cells[*]}; $(wc -l < "$out/way.txt") slides to the ordered board"
     # A slide may pass through another of the solved arrangements and win early: the celebration
     # ends the way there.
+    # Halfway, the board is kept as halfway.png, a game in progress for people to look at.
+    slides=0 halfway=$(($(wc -l < "$out/way.txt") / 2))
     while read -r c r; do
       click_at $(((c - 1) * 100 + 48)) $(((r - 1) * 100 + 48))
       shot_until moved slid_or_won "$c" "$r" || fail "the click on ($c, $r) slid nothing"
       celebrated moved && break
+      ((++slides == halfway)) && cp "$out/moved.png" "$out/halfway.png"
     done < "$out/way.txt"
     shot_until won celebrated || fail "the last slide did not win the game"
     heard WINWAVE M2WAVE WHITEWAVE

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Under a window manager (openbox, with its stock bindings) the window stays where and as large as
 # it is: its Motif hints offer neither move, resize nor maximise; Alt+drag does not move it; a
-# request for fullscreen or for maximising leaves its geometry as it was.
+# request for fullscreen, for maximising or for a move (wmctrl -e) leaves its geometry as it was.
 source "$(dirname "$0")/common.sh"
 set +e  # a missing window is reported below; a game ended by SIGTERM is not a failure
 game=$1
@@ -83,6 +83,11 @@ stays "fullscreen"
 
 wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
 stays "maximise"
+
+# A script's request to move it (a _NET_MOVERESIZE_WINDOW message): openbox, which honours the
+# hints, leaves it in place.
+wmctrl -i -r "$window" -e 0,10,10,-1,-1
+stays "wmctrl -e"
 
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null
