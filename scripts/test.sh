@@ -9,14 +9,15 @@
 #      e2e), which run the real program there, once per run, so that a memory error or a leak
 #      anywhere on a player's path fails the run;
 #   3. side by side with 2: the Debian packages, built twice with dpkg-buildpackage and compared
-#      (scripts/check-reproducible.sh), checked with lintian, unpacked and started; then a bounded fuzzing run of the cue reader (build-fuzz/,
-#      TILEMOOR_FUZZ_SECONDS, default 60) beside the end-to-end tests.
+#      (scripts/check-reproducible.sh), checked with lintian, unpacked and started; then a
+#      bounded fuzzing run of the cue reader (build-fuzz/, TILEMOOR_FUZZ_SECONDS, default 60)
+#      beside the end-to-end tests.
 #
 # Any sanitizer report fails the run. Each phase prints its wall time; the side jobs' output is
 # in build-logs/ and is printed when one fails.
 #
-# How long: about 6 minutes on a fresh 2-core machine, 1 of them installing the packages (about
-# 250 of them, 1 GB installed); about 4 minutes once they are installed. scripts/fresh-root.sh
+# How long: about 7 minutes on a fresh 2-core machine, 1 of them installing the packages (about
+# 250 of them, 1 GB installed); about 6 minutes once they are installed. scripts/fresh-root.sh
 # runs it the way a new user's first run goes, and CI runs it so.
 #
 #   scripts/test.sh [--help]     (--help prints this and runs nothing)
