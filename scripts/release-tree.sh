@@ -1,13 +1,11 @@
-# Sourced by package.sh and test.sh: configures a Release tree the way the Debian package is
-# built, so that the package and the main test tree are one and the same build.
+# Sourced by test.sh: configures a Release tree with the flags a Debian build of the package uses
+# (debian/rules): Debian's hardening flags (fortified functions, stack protector, read-only
+# relocations bound at start) from dpkg-buildflags, but not their -g: the main tree is for tests,
+# and debug information is a fifth of the compile time. The flags are passed on every configure,
+# so an older tree takes them too. The tree installs into /usr, the program into /usr/games, as
+# the package does; `cmake --install TREE --prefix DIR` still works.
 #
 #   configure_release_tree TREE [CMAKE ARGS...]
-#
-# Debian's hardening flags (fortified functions, stack protector, read-only relocations bound at
-# start), as a distribution build would use them, but not their -g: the package's binary is
-# stripped anyway, and debug information is a fifth of the compile time. The flags are passed on
-# every configure, so an older tree takes them too. The tree installs into /usr, the program into
-# /usr/games, as Debian does with games; `cmake --install TREE --prefix DIR` still works.
 configure_release_tree() {
   local tree=$1 cxxflags ldflags
   shift

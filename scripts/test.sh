@@ -2,21 +2,22 @@
 # Installs what is missing (test tools too), builds with warnings as errors and runs every test,
 # the quick ones first, so that a broken unit test ends the run within minutes:
 #
-#   1. the main tree (build/, Release with Debian's hardening flags: the tree the package is
-#      made from): built, then its unit tests;
+#   1. the main tree (build/, Release with Debian's hardening flags, as the package is built):
+#      built, then its unit tests;
 #   2. the sanitizer tree (build-asan/, AddressSanitizer, LeakSanitizer and
 #      UndefinedBehaviorSanitizer): built, then its unit tests and the end-to-end tests (label
 #      e2e), which run the real program there, once per run, so that a memory error or a leak
 #      anywhere on a player's path fails the run;
-#   3. side by side with 2: the Debian package, made from the main tree (scripts/package.sh),
-#      checked with lintian, unpacked and started; then a bounded fuzzing run of the cue reader (build-fuzz/,
-#      TILEMOOR_FUZZ_SECONDS, default 60) beside the end-to-end tests.
+#   3. side by side with 2: the Debian packages, built twice with dpkg-buildpackage and compared
+#      (scripts/check-reproducible.sh), checked with lintian, unpacked and started; then a
+#      bounded fuzzing run of the cue reader (build-fuzz/, TILEMOOR_FUZZ_SECONDS, default 60)
+#      beside the end-to-end tests.
 #
 # Any sanitizer report fails the run. Each phase prints its wall time; the side jobs' output is
 # in build-logs/ and is printed when one fails.
 #
-# How long: about 6 minutes on a fresh 2-core machine, 1 of them installing the packages (about
-# 250 of them, 1 GB installed); about 4 minutes once they are installed. scripts/fresh-root.sh
+# How long: about 7 minutes on a fresh 2-core machine, 1 of them installing the packages (about
+# 450 of them); about 6 minutes once they are installed. scripts/fresh-root.sh
 # runs it the way a new user's first run goes, and CI runs it so.
 #
 #   scripts/test.sh [--help]     (--help prints this and runs nothing)
@@ -73,12 +74,13 @@ cmake --build build
 phase "Main tree: unit tests"
 ctest --test-dir build --output-on-failure -j2 -LE e2e
 
-# The package from the main tree: lintian, unpacked and started under Xvfb, its AppStream
+# The source and binary packages, built twice by dpkg-buildpackage and compared byte for byte
+# (scripts/check-reproducible.sh); then lintian, unpacked and started under Xvfb, its AppStream
 # component composed with its icon.
 package() {
-  local deb
-  deb=$(scripts/package.sh --tree build)
-  bash tests/e2e/package_check.sh "$deb"
+  local changes
+  changes=$(scripts/check-reproducible.sh)
+  bash tests/e2e/package_check.sh "$changes"
 }
 side_job package package
 

@@ -1,64 +1,106 @@
 #!/usr/bin/env python3
-"""Writes the application icon into resources/icons/: 16-colour PNGs of 16 and 32 pixels (the
-window's icons, built into the program), PNGs of 64 and 128 pixels and a scalable SVG (for
-launchers and software centres, installed under the desktop id's name).
+"""Writes the application icon into resources/icons/: PNGs of 16 and 32 pixels (the window's
+icons, built into the program), PNGs of 64 and 128 pixels and a scalable SVG (for launchers and
+software centres, installed under the desktop id's name).
 
-The picture is the board in miniature: fifteen tiles in their row colours on grey, with the
-blank bottom right. Every size is drawn from the same layout. Deterministic; run it again after
-changing the picture and commit the files.
+The picture is the opening board as players see it: black squares in a light grey outline on
+the dark grey ground, numbered 1 to 15 in row order in their rows' colours, the blank bottom
+right. The numbers are drawn in a small pixel font, three pixels wide and five high, scaled to
+each size; at 16 pixels a square has room for one pixel of its colour only. Deterministic; run it
+again after changing the picture and commit the files.
 """
 import pathlib
 import struct
 import zlib
 
-# The classic 16-colour palette.
+# The game's colours (ui/BoardLayout.h, platform/drawing/Colors.h).
 PALETTE = [
-    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
-    (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
-    (255, 0, 255), (0, 255, 255), (255, 255, 255),
+    (0x55, 0x55, 0x55),  # the ground between the squares
+    (0x99, 0x99, 0x99),  # the squares' outline
+    (0x00, 0x00, 0x00),  # the squares
+    (0x00, 0xFF, 0x00), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0x00), (0xFF, 0x00, 0xFF),  # rows 1-4
 ]
-BLACK, GREY, SILVER, WHITE = 0, 8, 7, 15
-ROW_COLOURS = [10, 14, 11, 13]  # lime, aqua, yellow, fuchsia, as the game colours its numbers
-
+GROUND, OUTLINE, SQUARE = 0, 1, 2
+ROW_COLOURS = [3, 4, 5, 6]  # lime, aqua, yellow, fuchsia, as the game colours its numbers
 
 PNG_SIZES = (16, 32, 64, 128)
 SVG_SIZE = 128  # the SVG's own coordinate space: the 128-pixel layout, drawn as vectors
 
+# Per size: the ground's margin before the first square, the gap between squares, a square's
+# side, its outline's width, and how many pixels a pixel of the font takes (0: no digits, one
+# pixel of colour in the middle instead). margin + 4 squares + 3 gaps fill the size, the rest of
+# a pixel or two going to the margin after the last square.
+LAYOUTS = {
+    16: (0, 1, 3, 0, 0),
+    32: (1, 2, 6, 0, 1),
+    64: (1, 2, 14, 1, 2),
+    128: (2, 4, 28, 1, 4),
+}
 
-def tiles(size):
-    """The layout: (left, top, edge, colour, highlighted) of each of the 16 squares, each
-    size // 4 - 1 pixels wide behind a one-pixel grey frame."""
-    tile = size // 4 - 1
+# The digits, three columns by five rows ("1" two columns, as in a proportional face).
+GLYPHS = {
+    "0": ["111", "101", "101", "101", "111"],
+    "1": ["01", "11", "01", "01", "01"],
+    "2": ["111", "001", "111", "100", "111"],
+    "3": ["111", "001", "111", "001", "111"],
+    "4": ["101", "101", "111", "001", "001"],
+    "5": ["111", "100", "111", "001", "111"],
+    "6": ["111", "100", "111", "101", "111"],
+    "7": ["111", "001", "001", "001", "001"],
+    "8": ["111", "101", "111", "101", "111"],
+    "9": ["111", "101", "111", "001", "111"],
+}
+
+
+def number_cells(text):
+    """The font pixels of a number as (x, y) in font units, and its width and height."""
+    cells, x = [], 0
+    for digit in text:
+        glyph = GLYPHS[digit]
+        cells += [(x + gx, gy) for gy, line in enumerate(glyph) for gx, bit in enumerate(line) if bit == "1"]
+        x += len(glyph[0]) + 1
+    return cells, x - 1, 5
+
+
+def board_rects(size):
+    """The picture as rectangles (left, top, width, height, colour), painted in order."""
+    margin, gap, side, outline, scale = LAYOUTS[size]
+    rects = [(0, 0, size, size, GROUND)]
     for row in range(4):
         for col in range(4):
-            colour = BLACK if (row, col) == (3, 3) else ROW_COLOURS[row]
-            highlighted = colour != BLACK and tile >= 5  # a highlight on the larger tiles
-            yield 1 + col * (tile + 1), 1 + row * (tile + 1), tile, colour, highlighted
+            left, top = margin + col * (side + gap), margin + row * (side + gap)
+            if outline:
+                rects.append((left, top, side, side, OUTLINE))
+            rects.append((left + outline, top + outline, side - 2 * outline, side - 2 * outline, SQUARE))
+            value = row * 4 + col + 1
+            if value == 16:
+                continue  # the blank
+            colour = ROW_COLOURS[row]
+            if scale == 0:
+                rects.append((left + side // 2, top + side // 2, 1, 1, colour))
+                continue
+            cells, width, height = number_cells(str(value))
+            x0 = left + (side - width * scale) // 2
+            y0 = top + (side - height * scale) // 2
+            rects += [(x0 + x * scale, y0 + y * scale, scale, scale, colour) for x, y in cells]
+    return rects
 
 
 def board_picture(size):
     """Rows of palette indices."""
-    pixels = [[GREY] * size for _ in range(size)]
-    for left, top, tile, colour, highlighted in tiles(size):
-        for y in range(top, top + tile):
-            for x in range(left, left + tile):
+    pixels = [[GROUND] * size for _ in range(size)]
+    for left, top, width, height, colour in board_rects(size):
+        for y in range(top, top + height):
+            for x in range(left, left + width):
                 pixels[y][x] = colour
-        if highlighted:
-            for x in range(left, left + tile):
-                pixels[top][x] = WHITE
     return pixels
 
 
 def svg_picture(size):
-    def rect(x, y, w, h, index):
+    body = ""
+    for x, y, w, h, index in board_rects(size):
         r, g, b = PALETTE[index]
-        return f'  <rect x="{x}" y="{y}" width="{w}" height="{h}" fill="#{r:02x}{g:02x}{b:02x}"/>\n'
-
-    body = rect(0, 0, size, size, GREY)
-    for left, top, tile, colour, highlighted in tiles(size):
-        body += rect(left, top, tile, tile, colour)
-        if highlighted:
-            body += rect(left, top, tile, 1, WHITE)
+        body += f'  <rect x="{x}" y="{y}" width="{w}" height="{h}" fill="#{r:02x}{g:02x}{b:02x}"/>\n'
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
             f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">\n{body}</svg>\n')
 

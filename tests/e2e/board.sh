@@ -35,6 +35,32 @@ check_opening_board() {
 same_board() {
   cmp -s <(convert "$out/$1.png" -crop 396x396+0+0 rgb:-) <(convert "$out/$2.png" -crop 396x396+0+0 rgb:-)
 }
+# The pixels inside a cell's outline, as a checksum: a tile's square looks the same wherever
+# it lies, so it names the tile.
+cell_print() {
+  convert "$out/$1.png" -crop "90x90+$((($2 - 1) * 100 + 3))+$((($3 - 1) * 100 + 3))" +repage rgb:- | md5sum | cut -d' ' -f1
+}
+# read_board OPENING SHOT: the board in SHOT, row by row, 16 for the blank, each square matched
+# with the opening board's (the tiles in row order, the blank last).
+read_board() {
+  local -A tile
+  local c r i=0 print board=()
+  for r in 1 2 3 4; do for c in 1 2 3 4; do
+    tile[$(cell_print "$1" "$c" "$r")]=$((++i))
+  done; done
+  ((${#tile[@]} == 16)) || fail "the squares of $1 are not all different"
+  for r in 1 2 3 4; do for c in 1 2 3 4; do
+    print=$(cell_print "$2" "$c" "$r")
+    [[ -n ${tile[$print]-} ]] || fail "square ($c, $r) of $2 shows none of the opening board's tiles"
+    board+=("${tile[$print]}")
+  done; done
+  echo "${board[*]}"
+}
+# ink SHOT COLOUR: how many of the board's pixels in SHOT have that colour (#RRGGBB).
+ink() {
+  convert "$out/$1.png" -crop 396x396+0+0 +repage -fill black +opaque "$2" -fill white -opaque "$2" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
 # Conditions on a shot, for shot_until: the opening board's first paint has landed (the grey gap
 # right of the first square, the lime "1" inside it); the board differs from the one in BEFORE;
 # the blank is at (C, R).
@@ -47,7 +73,12 @@ painted() {
 changed_from() { ! same_board "$1" "$2"; }
 # window_painted NAME: the window, found where it is now, shows the first paint (taken as NAME).
 window_painted() { window_geometry && shot "$1" 2>/dev/null && painted "$1" 2>/dev/null; }
-blank_at() { [[ $(blank_cell "$3") == "$1 $2" ]]; }
+blank_at() { [[ $(cell_max "$1" "$2" "$3") == 0 ]]; }
+# The game is won: no number is left in its row's colour (lime for the first row's), and the
+# celebration's fuchsia is drawn.
+celebrated() { [[ $(ink "$1" '#00FF00') == 0 && $(ink "$1" '#FF00FF') -gt 1000 ]]; }
+# The tile at (C, R) slid into the blank, or that slide won the game (which marks the blank).
+slid_or_won() { blank_at "$1" "$2" "$3" || celebrated "$3"; }
 # shot_until NAME TEST...: takes the shot NAME until TEST (a command, given NAME last) holds.
 shot_until() {
   local name=$1; shift

@@ -15,7 +15,7 @@ for f in "$bindir/tilemoor" \
          share/metainfo/org.tilemoor.Tilemoor.metainfo.xml \
          share/icons/hicolor/{16x16,32x32,64x64,128x128}/apps/org.tilemoor.Tilemoor.png \
          share/icons/hicolor/scalable/apps/org.tilemoor.Tilemoor.svg \
-         share/man/man6/tilemoor.6.gz \
+         share/man/man6/tilemoor.6 \
          share/doc/tilemoor/copyright; do
   [[ -f $prefix/$f ]] || fail "$f not installed"
 done

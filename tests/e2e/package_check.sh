@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# The Debian package, as a distribution would check it, without installing it:
+# The Debian packages, as a distribution would check them, without installing them:
 #
-#   package_check.sh PACKAGE.deb
+#   package_check.sh tilemoor_VERSION_amd64.changes
 #
-# lintian reports no error and no warning; the package unpacks (dpkg-deb -x) into a temporary
+# lintian --pedantic reports no error and no warning on the upload (the source package and the
+# binary packages the .changes lists); the game's package unpacks (dpkg-deb -x) into a temporary
 # root with the game stripped in /usr/games; the unpacked game starts under a private Xvfb, paints
 # its opening board and leaves with "End", its X11 class being the desktop entry's StartupWMClass;
 # and `appstreamcli compose` over the unpacked root accepts the component together with its icon.
 source "$(dirname "$0")/common.sh"
 
-deb=$(realpath "$1")
+changes=$(realpath "$1")
+deb=$(dirname "$changes")/$(sed -nE 's/^ [0-9a-f]{64} [0-9]+ (tilemoor_[^ ]*_amd64\.deb)$/\1/p' "$changes")
+[[ -f $deb ]] || fail "$changes lists no tilemoor_*_amd64.deb"
 mkdir -m 700 "$tmp/home" "$tmp/runtime"
 export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime
 
-[[ $(basename "$deb") == tilemoor_2.5.0_amd64.deb ]] || fail "the package is called $(basename "$deb")"
 
-# lintian: its tags of error and warning severity fail; the rest (information) is shown.
+# lintian: its tags of error and warning severity fail; the rest (information, pedantic) is shown.
 status=0
-lintian --no-cfg --fail-on error,warning --display-info "$deb" > "$tmp/lintian.txt" 2>&1 || status=$?
+lintian --no-cfg --fail-on error,warning --display-info --pedantic "$changes" > "$tmp/lintian.txt" 2>&1 || status=$?
 grep -v 'running with root privileges' "$tmp/lintian.txt" || true
 [[ $status == 0 ]] || fail "lintian reports errors or warnings (status $status)"
 

@@ -27,6 +27,12 @@
 #                     does not play ahead of time: PulseAudio's rewinding null sink plays up to two
 #                     seconds ahead, takes back only the newcomer's own latency (105 ms), and so
 #                     plays nothing of a stream in its first two seconds
+#   won-with-clicks   a whole game, won with clicks: the board read from the screen after
+#                     "Start", played the way of solver.py one click a slide until the
+#                     celebration shows (every number grey, the fuchsia drawn, kept as won.png;
+#                     the board halfway there is kept as halfway.png);
+#                     the opening cue, "Start", the closing cue and "End" are heard whole and in
+#                     that order
 # Everything on screen is checked with screenshots; times are liveness bounds only.
 source "$(dirname "$0")/common.sh"
 source "$here/pulse.sh"
@@ -250,6 +256,33 @@ case $case in
       fail "no sound after the restart"
     stop_recording
     quiet_stderr
+    ;;
+  won-with-clicks)
+    start_recording monitor.raw
+    launch
+    heard WINWAVE
+    press_start
+    heard WINWAVE M2WAVE
+    read -r -a cells <<< "$(read_board opening started)"
+    python3 "$here/solver.py" "${cells[@]}" > "$out/way.txt" || fail "no way to the ordered board"
+    echo "the board after Start: ${cells[*]}; $(wc -l < "$out/way.txt") slides to the ordered board"
+    # A slide may pass through another of the solved arrangements and win early: the celebration
+    # ends the way there.
+    # Halfway, the board is kept as halfway.png, a game in progress for people to look at.
+    slides=0 halfway=$(($(wc -l < "$out/way.txt") / 2))
+    while read -r c r; do
+      click_at $(((c - 1) * 100 + 48)) $(((r - 1) * 100 + 48))
+      shot_until moved slid_or_won "$c" "$r" || fail "the click on ($c, $r) slid nothing"
+      celebrated moved && break
+      ((++slides == halfway)) && cp "$out/moved.png" "$out/halfway.png"
+    done < "$out/way.txt"
+    shot_until won celebrated || fail "the last slide did not win the game"
+    heard WINWAVE M2WAVE WHITEWAVE
+    press_end
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" \
+      WINWAVE M2WAVE WHITEWAVE M0WAVE || fail "the cues of a whole game were not heard in order"
+    stop_recording
+    [[ ! -s $out/stderr.txt ]] || fail "the game wrote to stderr"
     ;;
   *) fail "no case $case" ;;
 esac

@@ -3,9 +3,13 @@
 solve(cells) takes the board as a dict {(column, row): value}, columns and rows from 1, the blank
 as 16, and returns the cells to press, one slide of one tile each, as (column, row) pairs. It is a
 weighted A* search (the Manhattan distance counted thrice): short enough ways, found quickly.
+
+Run as a program, `solver.py V1 ... V16` takes the board row by row (16 for the blank) and prints
+the cells to press, one "column row" line each.
 """
 
 import heapq
+import sys
 
 SIDE = 4
 
@@ -43,3 +47,11 @@ def solve(cells):
                 came[nxt] = (state, (target % SIDE + 1, target // SIDE + 1))
                 heapq.heappush(frontier, (g + 1 + 3 * h(nxt), g + 1, nxt, target))
     raise RuntimeError("no way to the ordered board")
+
+
+if __name__ == "__main__":
+    values = [int(v) for v in sys.argv[1:]]
+    if sorted(values) != list(range(1, 17)):
+        sys.exit("usage: solver.py V1 ... V16 (the board row by row, 16 for the blank)")
+    for column, row in solve({(i % SIDE + 1, i // SIDE + 1): v for i, v in enumerate(values)}):
+        print(column, row)

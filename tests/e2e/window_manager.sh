@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Under a window manager (openbox, with its stock bindings) the window stays where and as large as
 # it is: its Motif hints offer neither move, resize nor maximise; Alt+drag does not move it; a
-# request for fullscreen or for maximising leaves its geometry as it was.
+# request for fullscreen or for maximising leaves its geometry as it was. A script can still have
+# openbox move it (wmctrl -e), as the README says.
 source "$(dirname "$0")/common.sh"
 set +e  # a missing window is reported below; a game ended by SIGTERM is not a failure
 game=$1
@@ -51,6 +52,16 @@ IFS=', ' read -r flags functions decorations _ <<< "$hints"
 actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
 [[ $actions != *_NET_WM_ACTION_MOVE* && $actions != *_NET_WM_ACTION_RESIZE* ]] ||
   fail "openbox still allows moving or resizing: $actions"
+
+# The hints are requests: the manager may still move the window by its own means, as when a
+# script asks it to (wmctrl -e, a _NET_MOVERESIZE_WINDOW message). Sent back, the window is where
+# it was for what follows.
+at() { [[ $(geometry) == "396x421+$1+$2" ]]; }
+wmctrl -i -r "$window" -e 0,10,10,-1,-1
+wait_for at 10 10 || fail "wmctrl -e did not move the window: $(geometry)"
+wmctrl -i -r "$window" -e 0,314,173,-1,-1
+wait_for at 314 173 || fail "wmctrl -e did not move the window back: $(geometry)"
+echo "ok: wmctrl -e moves the window"
 
 # stays WHAT: after WHAT, once the window manager has had its say, the window is where it was.
 # Openbox has acted on WHAT once it has caught up; what it did, the game answers (a refused
