@@ -83,6 +83,13 @@ if [[ ! -s $base ]]; then
   find "$cache" -maxdepth 1 -name 'base-*.tar' ! -name "base-$key.tar" -delete
 fi
 
+# share_debs FROM TO: the .deb files of FROM that TO lacks, as hard links where both lie on one
+# file system (the cache and the copies in /var/tmp usually do), else as copies.
+share_debs() {
+  compgen -G "$1/*.deb" >/dev/null || return 0
+  cp -nl "$1"/*.deb "$2/" 2>/dev/null || cp -n "$1"/*.deb "$2/" 2>/dev/null || true
+}
+
 root=$(mktemp -d /var/tmp/tilemoor-root.XXXXXX)
 run_pid=
 # The processes whose root directory is the copy: what the command left running.
@@ -109,9 +116,7 @@ cleanup() {
     kill -KILL $pids 2>/dev/null
     for _ in $(seq 50); do [[ -z $(processes_in_root) ]] && break; sleep 0.1; done
   fi
-  # The downloads, kept for the next run (hard links: the cache and the copy share /var).
-  cp -nl "$root"/var/cache/apt/archives/*.deb "$cache/debs/" 2>/dev/null ||
-    cp -n "$root"/var/cache/apt/archives/*.deb "$cache/debs/" 2>/dev/null
+  share_debs "$root/var/cache/apt/archives" "$cache/debs"  # the downloads, for the next run
   if [[ -n $out ]]; then
     local home=$root/home/player
     [[ -n $as_root ]] && home=$root/root
@@ -131,8 +136,7 @@ trap 'exit 143' TERM
 tar -xf "$base" -C "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 echo "127.0.1.1 $(hostname)" >> "$root/etc/hosts"  # as on an installed system: sudo looks itself up
-cp -nl "$cache"/debs/*.deb "$root/var/cache/apt/archives/" 2>/dev/null ||
-  cp -n "$cache"/debs/*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
+share_debs "$cache/debs" "$root/var/cache/apt/archives"
 if [[ -n $as_root ]]; then
   user=root home=/root
 else

@@ -97,6 +97,14 @@ sanitizer_reports() {
     exit 1
   fi
 }
+# sanitizer_ctest ARGS...: the sanitizer tree's tests; their sanitizer reports are shown also when
+# a test failed, since a report is often why (a leak ends a program with status 1).
+sanitizer_ctest() {
+  local status=0
+  ctest --test-dir build-asan --output-on-failure -j2 "$@" || status=$?
+  sanitizer_reports
+  return "$status"
+}
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:log_path=$reports/asan"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
@@ -108,8 +116,7 @@ cmake --build build-asan
 sanitizer_reports
 
 phase "Sanitizer tree: unit tests"
-ctest --test-dir build-asan --output-on-failure -j2 -LE e2e || { status=$?; sanitizer_reports; exit "$status"; }
-sanitizer_reports
+sanitizer_ctest -LE e2e
 
 phase "Debian package"
 finish package
@@ -118,8 +125,7 @@ finish package
 # programs they drive.
 side_job fuzz tests/fuzz/run.sh
 phase "Sanitizer tree: end-to-end tests (fuzzing beside them)"
-ctest --test-dir build-asan --output-on-failure -j2 -L e2e || { status=$?; sanitizer_reports; exit "$status"; }
-sanitizer_reports
+sanitizer_ctest -L e2e
 finish fuzz
 
 phase "All passed in $((SECONDS - started)) s"
