@@ -116,7 +116,7 @@ int Run(int rounds) {
     output.Play(closing);
     output.WaitUntilDone();
     const Clock::duration held = Clock::now() - asked;
-    const bool reachedCap = !output.LastCueHeardWhole() ||
+    const bool reachedCap = output.State().lastCue != AudioCueOutput::CueEnd::HeardWhole ||
                             held >= closingLength + AudioCueOutput::kWaitCap - milliseconds(2);
     std::printf("%d %.1f %.1f %d\n", round, startDelay, Ms(held), reachedCap ? 1 : 0);
     std::fflush(stdout);

@@ -52,14 +52,14 @@ struct AudioCueOutput::Shared {
   std::condition_variable heard;  // to waiters: a cue was heard, cut or skipped; or the thread ended
   std::span<const std::uint8_t> wanted;  // the latest cue handed over, read in place
   std::uint64_t requested = 0;           // how many cues have been handed over
-  std::uint64_t finished = 0;            // the number of the latest cue heard whole, or given up
-  std::uint64_t heardWhole = 0;          // the number of the latest cue heard whole
+  std::uint64_t finished = 0;            // the number of the latest cue over, heard whole or not
+  CueEnd finishedAs = CueEnd::NoneWaitedFor;  // how that cue ended
   bool stopping = false;
   bool held = false;  // no device may be opened yet
-  std::uint64_t heldWith = 0;  // the latest cue taken up when the thread last waited for a release
+  std::uint64_t heldWith = 0;  // the cue taken up while the thread waits for a release; 0 otherwise
   bool ended = false;
-  std::atomic<bool> deviceOpen{false};
-  bool waitedForHeardWhole = false;  // the latest cue waited for had been heard whole when the wait ended
+  bool deviceOpen = false;
+  CueEnd lastWaited = CueEnd::NoneWaitedFor;  // how the cue the latest wait waited for had ended
 };
 
 // The sound thread. It owns the device, and holds the shared mutex except while it waits and
@@ -142,6 +142,7 @@ class AudioCueOutput::SoundThread {
   void WaitForRelease() {
     shared_.heldWith = state_.cue;
     shared_.wake.wait(lock_);
+    shared_.heldWith = 0;
   }
 
   // Opens a device; the next pass plays the latest cue, which may have come meanwhile. Without a
@@ -150,25 +151,21 @@ class AudioCueOutput::SoundThread {
   void Open() {
     std::string whyNot;
     state_.givenUpAt = TimeOverFromNow();
-    Unlocked([&] {
-      state_.device = shared_.backend->Open(whyNot);
-      shared_.deviceOpen = state_.device != nullptr;
-    });
+    Unlocked([&] { state_.device = shared_.backend->Open(whyNot); });
+    shared_.deviceOpen = state_.device != nullptr;
     if (state_.device) {
-      if (TimeIsOver() && shared_.requested == state_.cue) Finish(false);
+      if (TimeIsOver() && shared_.requested == state_.cue) Finish(CueEnd::GivenUp);
       return;
     }
-    Finish(false);
+    Finish(CueEnd::Silent);
     // stderr may be a pipe nobody reads: the line is written with the mutex let go, so that a
     // blocked write holds only this thread, never Play or a waiter.
     Unlocked([&] { ReportNoSound(std::move(whyNot)); });
   }
 
   void Close() {
-    Unlocked([&] {
-      state_.device.reset();
-      shared_.deviceOpen = false;
-    });
+    Unlocked([&] { state_.device.reset(); });
+    shared_.deviceOpen = false;
   }
 
   // Drops what the device still holds of the cue before (or of this one, started again); the
@@ -189,7 +186,7 @@ class AudioCueOutput::SoundThread {
     // come late, and what was written too; both are dropped.
     if (TimeIsOver() && shared_.requested == state_.cue) {
       if (!Unlocked([&] { return state_.device->Flush(); })) return DeviceLost();
-      Finish(false);
+      Finish(CueEnd::GivenUp);
     }
   }
 
@@ -213,7 +210,7 @@ class AudioCueOutput::SoundThread {
     const bool overdue = now >= playedOut + shared_.waitCap || hopeless;
     const bool heardWhole = now + kHeardWithin >= heardBy;
     if (heardWhole || overdue) {
-      Finish(heardWhole && !overdue);
+      Finish(heardWhole && !overdue ? CueEnd::HeardWhole : CueEnd::GivenUp);
     } else if (shared_.requested == state_.cue && !shared_.stopping) {
       shared_.wake.wait_for(lock_, std::min<Clock::duration>(heardBy - now, kPollAtMost));
     }
@@ -225,16 +222,16 @@ class AudioCueOutput::SoundThread {
   // cue tries again.
   void DeviceLost() {
     Close();
-    if (state_.retried || TimeIsOver()) return Finish(false);
+    if (state_.retried || TimeIsOver()) return Finish(CueEnd::Silent);
     state_.retried = true;
     state_.written = 0;
     state_.flushed = false;
   }
 
-  // The cue is over, heard whole or not; whoever waits for it is told, and the quiet begins.
-  void Finish(bool heardWhole) {
-    if (heardWhole) shared_.heardWhole = state_.cue;
+  // The cue is over, ended `as` it says; whoever waits for it is told, and the quiet begins.
+  void Finish(CueEnd as) {
     shared_.finished = state_.cue;
+    shared_.finishedAs = as;
     state_.quietSince = Clock::now();
     shared_.heard.notify_all();
   }
@@ -291,8 +288,15 @@ void AudioCueOutput::WaitUntilDone() {
   const std::uint64_t cue = shared_->requested;
   const Clock::time_point latest = Clock::now() + LengthOf(shared_->wanted.size()) + shared_->waitCap;
   shared_->heard.wait_until(lock, latest, [&] { return shared_->finished >= cue || shared_->ended; });
-  // Given up at the cap, the cue is still unfinished; cut off by a later one, another was heard.
-  shared_->waitedForHeardWhole = cue != 0 && shared_->heardWhole == cue;
+  // The sound thread says how a cue it finished ended. One it never finished was either cut off
+  // by a later cue, or still unheard when the wait reached the cap.
+  if (cue == 0) {
+    shared_->lastWaited = CueEnd::NoneWaitedFor;
+  } else if (shared_->finished == cue) {
+    shared_->lastWaited = shared_->finishedAs;
+  } else {
+    shared_->lastWaited = shared_->requested > cue ? CueEnd::CutOff : CueEnd::GivenUp;
+  }
 }
 
 void AudioCueOutput::HoldDevice() {
@@ -308,16 +312,15 @@ void AudioCueOutput::ReleaseDevice() {
   shared_->wake.notify_one();
 }
 
-bool AudioCueOutput::DeviceOpen() const { return shared_->deviceOpen; }
-
-bool AudioCueOutput::LastCueHeardWhole() const {
+AudioCueOutput::Status AudioCueOutput::State() const {
   std::lock_guard lock(shared_->mutex);
-  return shared_->waitedForHeardWhole;
-}
-
-bool AudioCueOutput::WaitingForRelease() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->held && shared_->heldWith == shared_->requested;
+  Device device = Device::Closed;
+  if (shared_->deviceOpen) {
+    device = Device::Open;
+  } else if (shared_->held && shared_->heldWith != 0 && shared_->heldWith == shared_->requested) {
+    device = Device::WaitingForRelease;
+  }
+  return Status{device, shared_->lastWaited};
 }
 
 }  // namespace tilemoor

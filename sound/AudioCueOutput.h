@@ -49,15 +49,30 @@ class AudioCueOutput : public CueOutput {
   void HoldDevice();
   void ReleaseDevice();
 
-  // Whether the device is open right now; for tests.
-  bool DeviceOpen() const;
-  // Whether the sound thread has taken up the latest cue handed over and, the device being held,
-  // waits for ReleaseDevice before it opens one; for tests.
-  bool WaitingForRelease() const;
-  // Whether the cue the latest WaitUntilDone waited for had been heard to its end, as the device
-  // said, when that wait ended - not cut off, skipped, lost with the device, or still unheard when
-  // the wait gave up at the cap; for tests.
-  bool LastCueHeardWhole() const;
+  // How the device stands.
+  enum class Device {
+    Closed,             // none is open
+    WaitingForRelease,  // none is open: the device is held, and the sound thread has taken up the
+                        // latest cue handed over and waits for ReleaseDevice to open one for it
+    Open,
+  };
+  // How the cue the latest WaitUntilDone waited for had ended when that wait returned.
+  enum class CueEnd {
+    NoneWaitedFor,  // no cue has been waited for yet
+    HeardWhole,     // heard to its end, as the device said
+    CutOff,         // a later cue was handed over before it ended
+    Silent,         // no device could be had for it, or the device was lost under it
+    GivenUp,        // its time ran out: the wait reached the cap; the device said it would not be
+                    // heard by the cap; or a device opened, or a write returned, only after its time
+  };
+  // What the output has done, taken in one go so that its parts agree; for tests, which compare
+  // it whole.
+  struct Status {
+    Device device = Device::Closed;
+    CueEnd lastCue = CueEnd::NoneWaitedFor;
+    bool operator==(const Status&) const = default;
+  };
+  Status State() const;
 
  private:
   struct Shared;  // what the caller and the sound thread share, kept alive by both

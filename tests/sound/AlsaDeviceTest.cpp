@@ -14,6 +14,7 @@
 
 #include "AlsaDevice.h"
 #include "FakeAudioDevices.h"
+#include "OutputStatusPrinting.h"
 #include "AudioCueOutput.h"
 #include "CuePlayer.h"
 #include "TestFiles.h"
@@ -107,7 +108,7 @@ TEST(AlsaDevice, CueThatNeverStartedIsNotHeard) {
   AudioCueOutput output(std::make_unique<testing::BackendOf>(unstartable), std::chrono::milliseconds(10s));
   CuePlayer player(output);
   player.PlaySoundResource("whitewave", SND_SYNC);
-  EXPECT_FALSE(output.LastCueHeardWhole());
+  EXPECT_EQ(output.State(), (AudioCueOutput::Status{AudioCueOutput::Device::Closed, AudioCueOutput::CueEnd::Silent}));
 }
 
 // Whether ALSA's default device goes through PulseAudio's plugin, by the configuration ALSA reads

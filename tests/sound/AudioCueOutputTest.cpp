@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "BuiltInCues.h"
 #include "CuePlayer.h"
 #include "FakeAudioDevices.h"
+#include "OutputStatusPrinting.h"
 #include "TestFiles.h"
 
 namespace tilemoor {
@@ -36,6 +38,9 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
+using Status = AudioCueOutput::Status;
+using Device = AudioCueOutput::Device;
+using CueEnd = AudioCueOutput::CueEnd;
 
 // Where a test asks whether a cue ended because it was heard, a cap this long keeps a busy
 // machine from passing for one that gave up: "heard" then cannot come from reaching the cap.
@@ -225,7 +230,7 @@ TEST(DiskCapture, SyncReturnsOncePlayed) {
   const auto returned = Clock::now();
   EXPECT_GE(returned - start, 209ms - kHeardWithin);
   EXPECT_LE(disk.HeardBy() - returned, kHeardWithin) << "returned before it was heard";
-  EXPECT_TRUE(disk.Output().LastCueHeardWhole());
+  EXPECT_EQ(disk.Output().State(), (Status{Device::Open, CueEnd::HeardWhole}));
   EXPECT_TRUE(ExactlyTheCue(disk.Capture(), SamplesOf("m0wave")));
 }
 
@@ -281,7 +286,7 @@ TEST(AudioCueOutput, PlaysIntoNothingQuietly) {
     const auto start = Clock::now();
     PlayTheGamesCues(player);
     took = Clock::now() - start;
-    EXPECT_TRUE(output.LastCueHeardWhole());
+    EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole}));
   }
   EXPECT_EQ(stderrCapture.Text(), "");
   EXPECT_GE(took, 270ms - 2 * kHeardWithin) << "the two sync cues, 61 ms and 209 ms";
@@ -306,15 +311,16 @@ TEST(AudioCueOutput, ReopensAfterIdleClose) {
   const auto played = Clock::now();
   player.PlaySoundResource("Blackwave", SND_ASYNC);  // 772 samples: 96.5 ms
   output.WaitUntilDone();
-  ASSERT_TRUE(Eventually([&] { return !output.DeviceOpen(); })) << "still open long after the last cue";
+  ASSERT_TRUE(Eventually([&] { return output.State().device == Device::Closed; }))
+      << "still open long after the last cue";
+  EXPECT_EQ(output.State(), (Status{Device::Closed, CueEnd::HeardWhole}));
   EXPECT_GE(Clock::now() - played, 96ms + AudioCueOutput::kIdleGrace - kHeardWithin) << "closed too soon after a cue";
 
   const auto start = Clock::now();
   player.PlaySoundResource("m0wave", SND_SYNC);
   const auto took = Clock::now() - start;
-  EXPECT_TRUE(output.DeviceOpen());
+  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole}));
   EXPECT_GE(took, 209ms - kHeardWithin);
-  EXPECT_TRUE(output.LastCueHeardWhole());
 }
 
 // Without sound the game runs on silently: no crash, no hang, at most one line on stderr for the
@@ -338,7 +344,7 @@ TEST(WithoutSound, SaysSoInOneLine) {
             AudioCueOutput output;
             CuePlayer player(output);
             PlayTheGamesCues(player);
-            if (output.DeviceOpen()) std::exit(3);
+            if (output.State().device != Device::Closed) std::exit(3);
           }
           std::exit(0);
         },
@@ -390,7 +396,7 @@ TEST(AudioCueOutput, ExitsCleanlyMidCue) {
         static AudioCueOutput output;
         static CuePlayer player(output);
         player.PlaySoundResource("winwave", SND_ASYNC);
-        if (!Eventually([] { return output.DeviceOpen(); })) std::exit(4);  // the jingle is playing
+        if (!Eventually([] { return output.State().device == Device::Open; })) std::exit(4);  // the jingle is playing
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "^$");
@@ -407,7 +413,8 @@ TEST(EndedBySignal, MidCue) {
           AudioCueOutput output;
           CuePlayer player(output);
           player.PlaySoundResource("winwave", SND_ASYNC);
-          if (!Eventually([&] { return output.DeviceOpen(); })) std::exit(4);  // the jingle is playing
+          // The jingle is playing.
+          if (!Eventually([&] { return output.State().device == Device::Open; })) std::exit(4);
           std::raise(sig);  // delivered before it returns: a program it ends gets no further
           std::exit(0);
         },
@@ -446,7 +453,7 @@ TEST(FakeDevice, SyncWaitsForPlayOut) {
     CuePlayer player(output);
     const auto took = Timed([&] { player.PlaySoundResource("whitewave", SND_SYNC); });  // 61 ms
     EXPECT_GE(took, 61ms + std::max<Clock::duration>(row.lateBy, 0ms) - kHeardWithin);
-    EXPECT_TRUE(output.LastCueHeardWhole()) << "gave up at the cap";
+    EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole})) << "gave up at the cap";
   }
 }
 
@@ -465,15 +472,15 @@ TEST(FakeDevice, StuckDeviceEndsWaitAtCap) {
   player.PlaySoundResource("m2wave", SND_ASYNC);
   const auto took = Timed([&] { player.PlaySoundResource("m0wave", SND_SYNC); });
   EXPECT_GE(took, 209ms + AudioCueOutput::kWaitCap);
-  EXPECT_FALSE(output->LastCueHeardWhole());
+  EXPECT_EQ(output->State(), (Status{Device::Open, CueEnd::GivenUp}));
   // It returned with the device still stuck: only the test lets it go on, below.
   EXPECT_LT(Timed([&] { output.reset(); }), 10s) << "liveness";
   gate->Open();  // let the left-behind thread finish, so that the test ends cleanly
   EXPECT_TRUE(log->Happened("let go")) << "the left-behind thread did not finish";
 }
 
-// A wait that gives up at the cap says the cue it waited for was not heard whole, though the
-// cue before it was. (A cap of a second keeps a busy machine from giving up on that first cue.)
+// A wait that gives up at the cap says the cue it waited for was given up, though the cue before
+// it was heard whole. (A cap of a second keeps a busy machine from giving up on that first cue.)
 TEST(FakeDevice, WaitGivenUpIsNotHeardWhole) {
   auto backend = std::make_unique<FakeBackend>();
   const std::shared_ptr<Gate> gate = backend->gate;
@@ -482,10 +489,10 @@ TEST(FakeDevice, WaitGivenUpIsNotHeardWhole) {
   std::optional<AudioCueOutput> output(std::in_place, std::move(backend), 1000ms);
   CuePlayer player(*output);
   player.PlaySoundResource("whitewave", SND_SYNC);
-  ASSERT_TRUE(output->LastCueHeardWhole()) << "the first cue was not heard";
+  ASSERT_EQ(output->State(), (Status{Device::Open, CueEnd::HeardWhole})) << "the first cue was not heard";
   player.PlaySoundResource("m0wave", SND_SYNC);  // its write never returns: the wait ends at the cap
   EXPECT_TRUE(gate->Reached()) << "the second cue was never written";
-  EXPECT_FALSE(output->LastCueHeardWhole());
+  EXPECT_EQ(output->State(), (Status{Device::Open, CueEnd::GivenUp}));
   output.reset();
   gate->Open();  // let the left-behind thread finish, so that the test ends cleanly
   EXPECT_TRUE(log->Happened("let go")) << "the left-behind thread did not finish";
@@ -525,10 +532,11 @@ TEST(FakeDevice, CueWaitsForDeviceToOpen) {
 TEST(FakeDevice, CueRetriesOnceOnAFreshDevice) {
   struct Row {
     int lostDevices;
-    bool heard;
+    Status status;
     const char* events;
   };
-  for (const Row& row : {Row{1, true, "open, lost, open, flush, WHITEWAVE"}, Row{2, false, "open, lost, open, lost"}}) {
+  for (const Row& row : {Row{1, {Device::Open, CueEnd::HeardWhole}, "open, lost, open, flush, WHITEWAVE"},
+                         Row{2, {Device::Closed, CueEnd::Silent}, "open, lost, open, lost"}}) {
     SCOPED_TRACE(row.lostDevices);
     auto backend = std::make_unique<FakeBackend>();
     backend->lostDevices = row.lostDevices;
@@ -536,28 +544,31 @@ TEST(FakeDevice, CueRetriesOnceOnAFreshDevice) {
     AudioCueOutput output(std::move(backend), kPatientCap);
     CuePlayer player(output);
     player.PlaySoundResource("whitewave", SND_SYNC);
-    EXPECT_EQ(output.LastCueHeardWhole(), row.heard);
+    EXPECT_EQ(output.State(), row.status);
     EXPECT_EQ(log->Events(), std::string(row.events));
     player.PlaySoundResource("m2wave", SND_SYNC);
-    EXPECT_TRUE(output.LastCueHeardWhole()) << "the next cue is heard";
+    EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole})) << "the next cue is heard";
   }
 }
 
 // A held device is not opened, whatever cues come; once released, the latest cue handed over
-// meanwhile starts from its beginning.
+// meanwhile starts from its beginning. Held with no cue, the sound thread waits for a cue, not
+// for the release.
 TEST(FakeDevice, HeldDeviceOpensOnRelease) {
   auto backend = std::make_unique<FakeBackend>();
   const auto log = backend->log;
   AudioCueOutput output(std::move(backend), kPatientCap);
   output.HoldDevice();
+  EXPECT_EQ(output.State(), (Status{Device::Closed, CueEnd::NoneWaitedFor}));
   CuePlayer player(output);
   player.PlaySoundResource("winwave", SND_ASYNC);
   player.PlaySoundResource("m2wave", SND_ASYNC);
-  EXPECT_TRUE(Eventually([&] { return output.WaitingForRelease(); })) << "the sound thread did not hold the cues";
+  EXPECT_TRUE(Eventually([&] { return output.State() == Status{Device::WaitingForRelease, CueEnd::NoneWaitedFor}; }))
+      << "the sound thread did not hold the cues";
   EXPECT_EQ(log->Events(), std::string()) << "opened while held";
   output.ReleaseDevice();
   output.WaitUntilDone();
-  EXPECT_TRUE(output.LastCueHeardWhole());
+  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole}));
   EXPECT_EQ(log->Events(), std::string("open, flush, M2WAVE"));
 }
 
@@ -570,7 +581,7 @@ TEST(FakeDevice, GarbageEstimateIsNotHeardWhole) {
   AudioCueOutput output(std::move(backend));
   CuePlayer player(output);
   player.PlaySoundResource("whitewave", SND_SYNC);
-  EXPECT_FALSE(output.LastCueHeardWhole());
+  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::GivenUp}));
 }
 
 // A device whose earliest estimate puts the cue's end past the cap (a sink still playing out
@@ -584,24 +595,85 @@ TEST(FakeDevice, CueNotHeardByTheCapIsGivenUpAtItsLength) {
   const auto took = Timed([&] { player.PlaySoundResource("whitewave", SND_SYNC); });  // 61 ms
   EXPECT_GE(took, 61ms - kHeardWithin);
   EXPECT_LT(took, kPatientCap) << "waited for the cap";
-  EXPECT_FALSE(output.LastCueHeardWhole());
+  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::GivenUp}));
 }
 
 // A cue whose wait was given up while the device opened (a server that answers only after the
-// cue's time) is dropped: it is not played late once the device is open.
+// cue's time) is dropped: it is not played late once the device is open, and a wait for it then
+// says so.
 TEST(FakeDevice, CueGivenUpWhileOpeningIsDropped) {
   SlowToOpen slow;
   auto& [backend, log, gate, output, player] = slow;
   player.PlaySoundResource("whitewave", SND_ASYNC);
   ASSERT_TRUE(gate->Reached()) << "the device was never opened";
   output.WaitUntilDone();  // begun after the opening did: gives up no earlier than the thread
-  ASSERT_FALSE(output.LastCueHeardWhole());
+  ASSERT_EQ(output.State(), (Status{Device::Closed, CueEnd::GivenUp}));
   gate->Open();
   output.WaitUntilDone();
+  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::GivenUp})) << "the sound thread did not drop it";
   EXPECT_EQ(log->Events(), std::string("open")) << "the given-up cue was played late";
   player.PlaySoundResource("m2wave", SND_SYNC);
-  EXPECT_TRUE(output.LastCueHeardWhole()) << "the next cue is heard";
+  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole})) << "the next cue is heard";
   EXPECT_EQ(log->Events(), std::string("open, flush, M2WAVE"));
+}
+
+// An output whose device holds the first write of `cue` at the gate until the test opens it, as
+// a stalled server holds a write.
+struct WriteHeldAtGate {
+  static std::unique_ptr<FakeBackend> Backend(std::string_view cue) {
+    auto backend = std::make_unique<FakeBackend>();
+    backend->blockOn = SamplesOf(cue).data();
+    return backend;
+  }
+  explicit WriteHeldAtGate(std::string_view cue, std::chrono::milliseconds waitCap = AudioCueOutput::kWaitCap)
+      : backend(Backend(cue)), output(std::move(backend), waitCap) {}
+
+  std::unique_ptr<FakeBackend> backend;
+  const std::shared_ptr<DeviceLog> log = backend->log;
+  const std::shared_ptr<Gate> gate = backend->gate;
+  AudioCueOutput output;
+  CuePlayer player{output};
+};
+
+// A cue whose write returned only after the cue's time (a server that stalled, then went on) is
+// dropped, with what was written of it, and a wait for it then says it was given up.
+TEST(FakeDevice, CueGivenUpMidWriteIsDropped) {
+  WriteHeldAtGate held("m0wave");
+  auto& [backend, log, gate, output, player] = held;
+  player.PlaySoundResource("m0wave", SND_ASYNC);
+  ASSERT_TRUE(gate->Reached()) << "the cue was never written";
+  output.WaitUntilDone();  // begun after the write did: gives up no earlier than the thread
+  ASSERT_EQ(output.State(), (Status{Device::Open, CueEnd::GivenUp}));
+  gate->Open();
+  output.WaitUntilDone();
+  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::GivenUp})) << "the sound thread did not drop it";
+  EXPECT_EQ(log->Events(), std::string("open, flush, M0WAVE, flush")) << "what was written was not dropped";
+  player.PlaySoundResource("m2wave", SND_SYNC);
+  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole})) << "the next cue is heard";
+}
+
+// A cue cut off by a later one while a wait for it goes on: the wait ends once the later cue has
+// been heard, and says the cue it waited for was cut off. The jingle's first write waits at the
+// gate, so that it cannot end before the later cue comes.
+TEST(FakeDevice, WaitForACueCutOffSaysSo) {
+  WriteHeldAtGate held("winwave", kPatientCap);
+  auto& [backend, log, gate, output, player] = held;
+  player.PlaySoundResource("winwave", SND_ASYNC);
+  ASSERT_TRUE(gate->Reached()) << "the jingle was never written";
+  std::latch waiterStarted(1);
+  std::thread waiter([&] {
+    waiterStarted.count_down();
+    output.WaitUntilDone();
+  });
+  waiterStarted.wait();
+  // Nothing tells when the waiter has begun its wait (taken the jingle as the cue to wait for);
+  // it is the next thing the waiter does, so it has, long before this is over.
+  std::this_thread::sleep_for(200ms);
+  player.PlaySoundResource("m2wave", SND_ASYNC);
+  gate->Open();
+  waiter.join();
+  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::CutOff}));
+  EXPECT_EQ(log->Events(), std::string("open, flush, WINWAVE, flush, M2WAVE"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "Bitmap.h"
 #include "FontFaces.h"
 #include "FormFixture.h"
+#include "OutputStatusPrinting.h"
 #include "AudioCueOutput.h"
 
 namespace tilemoor {
@@ -222,7 +223,7 @@ TEST_F(EdgeInput, PlaysSilentlyWithoutAudioDevice) {
   EXPECT_TRUE(MoveATile());
   form->Button2->click();
   EXPECT_FALSE(form->isVisible());
-  EXPECT_FALSE(output.DeviceOpen());
+  EXPECT_EQ(output.State(), (AudioCueOutput::Status{AudioCueOutput::Device::Closed, AudioCueOutput::CueEnd::Silent}));
 }
 
 // The device goes away mid-game: a capture into /dev/full loses its device as soon as the first
