@@ -159,17 +159,13 @@ class PulseStream {
     return nothingSentSinceFlush_ && Good();
   }
 
-  // What is still to be heard: what the server has still to play, from its own account asked for
-  // afresh (libpulse's guess between accounts, its interpolation, strays by up to a tenth of a
-  // second after a flush), and then what is still held here. Sends what the server has room for,
-  // and once everything is sent asks the server to play it all out: PipeWire's service otherwise
-  // keeps a tail shorter than its graph's period until more comes.
-  //
-  // Once the server has read everything, all that is left is its own latency, which it may go on
-  // reporting unchanged while time passes (PipeWire's service does, once drained): from then on
-  // the first such account counts, and time runs down from it. Before that, the latest account
-  // counts, later or not: a server that starts late (PipeWire's service, now and then, after a
-  // flush) says so.
+  // What is still to be heard: what the server has still to play, by its own account asked for
+  // afresh, and then what is still held here. Sends what the server has room for; once all is
+  // sent, asks the server to play it out (PipeWire's service keeps back a tail shorter than its
+  // graph's period until more comes). Until the server has read everything its latest account
+  // counts, later or not (PipeWire's service may start late after a flush, and says so); after
+  // that only its own latency is left, which it may go on reporting unchanged (PipeWire's
+  // service does, once drained), so time runs down from the first such account.
   std::optional<nanoseconds> Pending() {
     const Locked locked(*this);
     if (!held_.empty() && !Send()) return std::nullopt;
