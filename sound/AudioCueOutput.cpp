@@ -104,10 +104,6 @@ class AudioCueOutput::SoundThread {
     // (took it up, or began to open a device for it). A cue still unplayed then is dropped.
     Clock::time_point givenUpAt;
     Clock::time_point startedAt;            // when the cue began: when the device was flushed for it
-    // When the cue's last sample will have been heard, by the earliest of the device's estimates.
-    // A server that has played everything may go on reporting its own small latency, unchanged
-    // while time passes, so a later estimate that comes out later does not move this on.
-    Clock::time_point heardBy;
   };
 
   // A cue handed over since the last step replaces the one playing, which is cut off.
@@ -174,7 +170,6 @@ class AudioCueOutput::SoundThread {
     if (!Unlocked([&] { return state_.device->Flush(); })) return DeviceLost();
     state_.flushed = true;
     state_.startedAt = Clock::now();
-    state_.heardBy = Clock::time_point::max();
   }
 
   void WriteAChunk() {
@@ -199,14 +194,15 @@ class AudioCueOutput::SoundThread {
     if (!pending) return DeviceLost();
     const Clock::time_point now = Clock::now();
     const auto unheard = std::clamp<std::chrono::nanoseconds>(*pending, std::chrono::nanoseconds(0), kLongestPending);
-    state_.heardBy = std::min(state_.heardBy, now + std::chrono::duration_cast<Clock::duration>(unheard));
+    // When the cue's last sample will have been heard, by the device's latest estimate.
+    const Clock::time_point estimate = now + std::chrono::duration_cast<Clock::duration>(unheard);
     // No device plays a cue faster than its length, whatever its estimate says.
     const Clock::time_point playedOut = state_.startedAt + LengthOf(state_.samples.size());
-    const Clock::time_point heardBy = std::max(state_.heardBy, playedOut);
-    // A device that will not have played the cue by the cap even by its earliest estimate (a sink
+    const Clock::time_point heardBy = std::max(estimate, playedOut);
+    // A device that will not have played the cue by the cap even by its estimate (a sink
     // still playing out what it played ahead of time, before the stream came) is given up once the
     // cue's length has passed: waiting on to the cap would not let it be heard.
-    const bool hopeless = state_.heardBy > playedOut + shared_.waitCap && now >= playedOut;
+    const bool hopeless = estimate > playedOut + shared_.waitCap && now >= playedOut;
     const bool overdue = now >= playedOut + shared_.waitCap || hopeless;
     const bool heardWhole = now + kHeardWithin >= heardBy;
     if (heardWhole || overdue) {

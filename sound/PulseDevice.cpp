@@ -4,6 +4,7 @@
 #include "PulseDevice.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -144,6 +145,7 @@ class PulseStream {
   bool Flush() {
     const Locked locked(*this);
     held_.clear();
+    allHeardAt_.reset();
     if (!Good()) return false;
     resting_ = false;
     if (corked_) {
@@ -157,21 +159,34 @@ class PulseStream {
     return nothingSentSinceFlush_ && Good();
   }
 
-  // What is still to be heard: what the server has still to play, from its own account asked for
-  // afresh (libpulse's guess between accounts, its interpolation, strays by up to a tenth of a
-  // second after a flush), and then what is still held here. Sends what the server has room for.
+  // What is still to be heard: what the server has still to play, by its own account asked for
+  // afresh, and then what is still held here. Sends what the server has room for; once all is
+  // sent, asks the server to play it out (PipeWire's service keeps back a tail shorter than its
+  // graph's period until more comes). Until the server has read everything its latest account
+  // counts, later or not (PipeWire's service may start late after a flush, and says so); after
+  // that only its own latency is left, which it may go on reporting unchanged (PipeWire's
+  // service does, once drained), so time runs down from the first such account.
   std::optional<nanoseconds> Pending() {
     const Locked locked(*this);
     if (!held_.empty() && !Send()) return std::nullopt;
+    if (held_.empty() && !drainAsked_) {
+      if (pa_operation* drain = api_.pa_stream_drain(stream_, nullptr, nullptr)) api_.pa_operation_unref(drain);
+      drainAsked_ = true;
+    }
     while (Good()) {
       if (!AwaitAnswer(api_.pa_stream_update_timing_info(stream_, &Answered, this))) return std::nullopt;
       // The library knows its write index again from an account asked for after the write.
       const pa_timing_info* timing = api_.pa_stream_get_timing_info(stream_);
-      if (timing != nullptr && !timing->write_index_corrupt && !timing->read_index_corrupt) {
+      if (timing == nullptr || timing->write_index_corrupt || timing->read_index_corrupt) continue;
+      const nanoseconds unheard = UnheardByAccount(*timing, api_.pa_timeval_age(&timing->timestamp));
+      const pa_usec_t now = api_.pa_rtclock_now();
+      if (!held_.empty() || timing->read_index < timing->write_index) {
+        allHeardAt_.reset();
         // What is still held follows what the server has.
-        return UnheardByAccount(*timing, api_.pa_timeval_age(&timing->timestamp)) +
-               SamplesToTime(static_cast<std::int64_t>(held_.size()));
+        return unheard + SamplesToTime(static_cast<std::int64_t>(held_.size()));
       }
+      if (!allHeardAt_) allHeardAt_ = now + static_cast<pa_usec_t>(std::chrono::duration_cast<microseconds>(unheard).count());
+      return microseconds(*allHeardAt_ > now ? *allHeardAt_ - now : 0);
     }
     return std::nullopt;
   }
@@ -232,6 +247,8 @@ class PulseStream {
     const pa_seek_mode_t from = nothingSentSinceFlush_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
     if (api_.pa_stream_write(stream_, held_.data(), taken * kBytesPerSample, nullptr, 0, from) < 0) return false;
     nothingSentSinceFlush_ = false;
+    drainAsked_ = false;
+    allHeardAt_.reset();
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));
     return true;
   }
@@ -327,6 +344,10 @@ class PulseStream {
   bool pipeWire_ = false;                // PipeWire's PulseAudio service, not PulseAudio itself
   bool flushSucceeded_ = false;          // the server's answer to the latest flush
   bool nothingSentSinceFlush_ = false;   // a flush succeeded, and no sample has gone to the server since
+  bool drainAsked_ = false;              // everything sent since was asked to be played out
+  // By libpulse's clock, when all that was sent will have been heard, by the first account that
+  // had the server read it all.
+  std::optional<pa_usec_t> allHeardAt_;
   std::vector<std::int16_t> held_;       // samples not yet sent (see Write)
 };
 

@@ -31,7 +31,7 @@ namespace tilemoor {
   CALL(pa_context_get_server_info) CALL(pa_context_rttime_new) CALL(pa_stream_new) CALL(pa_stream_unref) \
   CALL(pa_stream_connect_playback) CALL(pa_stream_get_state) CALL(pa_stream_set_state_callback)     \
   CALL(pa_stream_set_write_callback) CALL(pa_stream_writable_size) CALL(pa_stream_write)            \
-  CALL(pa_stream_flush) CALL(pa_stream_cork) CALL(pa_stream_update_timing_info)                     \
+  CALL(pa_stream_flush) CALL(pa_stream_drain) CALL(pa_stream_cork) CALL(pa_stream_update_timing_info)                     \
   CALL(pa_stream_get_timing_info) CALL(pa_timeval_age) CALL(pa_operation_get_state)                 \
   CALL(pa_operation_unref) CALL(pa_strerror) CALL(pa_rtclock_now)
 

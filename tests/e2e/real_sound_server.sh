@@ -22,11 +22,14 @@
 #   server-restarted  the daemon is killed and started again: the cues sound again
 #   end-during-opening "Start" and then "End" are pressed while the opening cue still plays, with
 #                     no stream of the harness keeping the sink at a short latency: the game exits
-#                     with status 0 and "End"'s cue is heard whole (the time from the click to the
-#                     exit is printed; bench/exit_after_cue.sh measures it). Only where the sink
-#                     does not play ahead of time: PulseAudio's rewinding null sink plays up to two
-#                     seconds ahead, takes back only the newcomer's own latency (105 ms), and so
-#                     plays nothing of a stream in its first two seconds
+#                     with status 0, and not before "End"'s cue has had its length (the time from
+#                     the click to the exit is printed; bench/exit_after_cue.sh measures it against
+#                     the 0.5 s target). "End"'s cue is heard whole, but on PulseAudio's rewinding
+#                     null sink: idle, it plays two seconds ahead; when a stream comes it lowers its
+#                     latency to the newcomer's (105 ms) and from then on takes back only that much
+#                     of what it has played ahead, so nothing of a new stream is heard in its first
+#                     two seconds. There the game gives the cue up at its length, and the
+#                     recording holds nothing of the game's
 #   won-with-clicks   a whole game, won with clicks: the board read from the screen after
 #                     "Start", played the way of solver.py one click a slide until the
 #                     celebration shows (every number grey, the fuchsia drawn, kept as won.png;
@@ -238,9 +241,16 @@ case $case in
     [[ $status == 0 ]] || fail "the game exited with status $status"
     [[ ! -s $out/stderr.txt ]] || fail "the game wrote to stderr"
     echo "from the click on End to the exit: $(((exited - clicked) / 1000000)) ms"
-    # "End"'s cue is heard whole, and nothing after it.
-    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" M0WAVE ||
-      fail "End's cue was not heard as played"
+    (((exited - clicked) / 1000000 >= 209)) || fail "the game exited before End's cue (209 ms) could have been heard"
+    if [[ ${TILEMOOR_TEST_SERVER:-pulse-norewinds} == pulse ]]; then
+      # Nothing of the game's was heard: the sink was still playing what it had played ahead.
+      stop_recording
+      python3 -c 'import sys; sys.exit(any(abs(v - 128) > 8 for v in open(sys.argv[1], "rb").read()))' \
+        "$out/monitor.raw" || fail "the sink played some of the game's cues after all: is it still the one described?"
+    else
+      python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" M0WAVE ||
+        fail "End's cue was not heard as played"
+    fi
     stop_recording
     ;;
   server-restarted)

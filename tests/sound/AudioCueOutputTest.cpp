@@ -434,25 +434,25 @@ Clock::duration Timed(Call call) {
 }
 
 // A cue played to its end is waited for until the device says it has been heard - and then, not
-// at the cap: 150 ms after its length, as a server with a deep buffer plays it; when first said,
-// by a server that then goes on saying 30 ms are still to come however long it is asked; and
-// never before its length, whatever a device whose estimate runs early says.
+// at the cap: 150 ms after its length, as a server with a deep buffer plays it; 80 ms after it,
+// by a server that started late and says so only after it first said the cue would be on time;
+// and never before its length, whatever a device whose estimate runs early says.
 TEST(FakeDevice, SyncWaitsForPlayOut) {
   struct Row {
     const char* what;
     Clock::duration lateBy;
-    Clock::duration lingering;
+    Clock::duration slip;
   };
-  for (const Row& row : {Row{"deep buffer", 150ms, 0ms}, Row{"latency that lingers", 0ms, 30ms},
+  for (const Row& row : {Row{"deep buffer", 150ms, 0ms}, Row{"a start found late", 0ms, 80ms},
                          Row{"an estimate that runs 40 ms early", -40ms, 0ms}}) {
     SCOPED_TRACE(row.what);
     auto backend = std::make_unique<FakeBackend>();
     backend->lateBy = row.lateBy;
-    backend->lingering = row.lingering;
+    backend->slip = row.slip;
     AudioCueOutput output(std::move(backend), kPatientCap);
     CuePlayer player(output);
     const auto took = Timed([&] { player.PlaySoundResource("whitewave", SND_SYNC); });  // 61 ms
-    EXPECT_GE(took, 61ms + std::max<Clock::duration>(row.lateBy, 0ms) - kHeardWithin);
+    EXPECT_GE(took, 61ms + std::max<Clock::duration>(row.lateBy, 0ms) + row.slip - kHeardWithin);
     EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole})) << "gave up at the cap";
   }
 }

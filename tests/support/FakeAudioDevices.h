@@ -75,16 +75,21 @@ struct DeviceLog {
 };
 
 // Takes every write at once and claims to play it out `lateBy` after real time would, never
-// saying less than `lingering` is still to come (as a server that has played everything may go on
-// reporting a latency of its own); a write of `blockOn` (when set) waits at `gate`, as a write to
-// a stopped server does.
+// saying less than `lingering` is still to come; from the second time it is asked after a flush
+// it says `slip` more, as a server that started late says once it knows; a write of `blockOn`
+// (when set) waits at `gate`, as a write to a stopped server does.
 class FakeDevice : public AudioDevice {
  public:
   using Clock = std::chrono::steady_clock;
 
   FakeDevice(std::shared_ptr<DeviceLog> log, std::shared_ptr<Gate> gate, const std::uint8_t* blockOn,
-             Clock::duration lateBy, Clock::duration lingering)
-      : log_(std::move(log)), gate_(std::move(gate)), blockOn_(blockOn), lateBy_(lateBy), lingering_(lingering) {}
+             Clock::duration lateBy, Clock::duration lingering, Clock::duration slip)
+      : log_(std::move(log)),
+        gate_(std::move(gate)),
+        blockOn_(blockOn),
+        lateBy_(lateBy),
+        lingering_(lingering),
+        slip_(slip) {}
   bool Write(std::span<const std::uint8_t> samples) override {
     for (const char* name : {"BLACKWAVE", "M2WAVE", "M0WAVE", "WHITEWAVE", "WINWAVE"}) {
       if (samples.data() == FindBuiltInCue(name)->samples.data()) log_->Add(name);
@@ -98,9 +103,11 @@ class FakeDevice : public AudioDevice {
   bool Flush() override {
     log_->Add("flush");
     heardAt_ = {};
+    asked_ = 0;
     return true;
   }
   std::optional<std::chrono::nanoseconds> Pending() override {
+    if (++asked_ == 2) heardAt_ += slip_;
     return std::max<Clock::duration>(heardAt_ - Clock::now(), lingering_);
   }
 
@@ -110,7 +117,9 @@ class FakeDevice : public AudioDevice {
   const std::uint8_t* blockOn_;
   Clock::duration lateBy_;
   Clock::duration lingering_;
+  Clock::duration slip_;
   Clock::time_point heardAt_{};
+  int asked_ = 0;  // how often Pending was called since the last flush
 };
 
 // A device whose sound server has gone away: every call fails.
@@ -142,6 +151,7 @@ struct FakeBackend : AudioBackend {
   const std::uint8_t* blockOn = nullptr;  // a write of these samples waits at the gate
   Clock::duration lateBy{};
   Clock::duration lingering{};
+  Clock::duration slip{};
 
   ~FakeBackend() override { log->Add("let go"); }
 
@@ -152,7 +162,7 @@ struct FakeBackend : AudioBackend {
       --lostDevices;
       return std::make_unique<LostDevice>(log);
     }
-    return std::make_unique<FakeDevice>(log, gate, blockOn, lateBy, lingering);
+    return std::make_unique<FakeDevice>(log, gate, blockOn, lateBy, lingering, slip);
   }
 };
 
