@@ -12,7 +12,9 @@
 #
 # With --early first, "Start" and "End" are pressed during the opening cue instead, with no stream
 # of the harness playing (the end-during-opening case): printed per server are the times from the
-# click on "End" to the exit (target 209 to 500 ms) and in how many runs "End"'s cue was heard whole.
+# click on "End" to the exit (target 209 to 500 ms) and in how many runs the case passed: "End"'s
+# cue heard whole, or on PulseAudio's rewinding sink given up at its length with nothing of it heard
+# (that sink plays nothing of a new stream in its first two seconds).
 set -euo pipefail
 early=
 [[ ${1:-} == --early ]] && { early=1; shift; }
@@ -26,16 +28,16 @@ out=$(mktemp -d "${TMPDIR:-/tmp}/tilemoor-exit.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 if [[ -n $early ]]; then
   for server in "${servers[@]}"; do
-    clicks=() whole=0
+    clicks=() passed=0
     for run in $(seq "$runs"); do
       log=$(TILEMOOR_TEST_SERVER=$server bash "$here/tests/e2e/real_sound_server.sh" "$game" "$here/resources/sounds" \
-              "$out" end-during-opening 2>&1) && whole=$((whole + 1))
+              "$out" end-during-opening 2>&1) && passed=$((passed + 1))
       click=$(sed -n 's/^from the click on End to the exit: \([0-9]*\) ms$/\1/p' <<< "$log")
       [[ -n $click ]] || { echo "$server run $run failed:"; sed 's/^/  /' <<< "$log"; continue; }
       clicks+=("$click")
     done
-    printf '%s: click to exit (ms): %s; End'"'"'s cue heard whole in %d of %d runs\n' "$server" \
-      "$(printf '%s\n' "${clicks[@]}" | sort -n | tr '\n' ' ')" "$whole" "$runs"
+    printf '%s: click to exit (ms): %s; the case passed in %d of %d runs\n' "$server" \
+      "$(printf '%s\n' "${clicks[@]}" | sort -n | tr '\n' ' ')" "$passed" "$runs"
   done
   exit 0
 fi
