@@ -250,8 +250,8 @@ case $case in
     else
       python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" M0WAVE ||
         fail "End's cue was not heard as played"
+      stop_recording
     fi
-    stop_recording
     ;;
   server-restarted)
     launch

@@ -498,24 +498,33 @@ TEST(FakeDevice, WaitGivenUpIsNotHeardWhole) {
   EXPECT_TRUE(log->Happened("let go")) << "the left-behind thread did not finish";
 }
 
-// An output whose device is slow to open: each open waits at the gate until the test opens it.
-struct SlowToOpen {
-  static std::unique_ptr<FakeBackend> Backend() {
+// An output over a fake device that waits at its gate until the test opens it, where `hold`
+// says: each open (SlowToOpen), or the first write of a cue (WriteOf), as a stalled server does.
+struct HeldAtGate {
+  using Hold = std::function<void(FakeBackend&)>;
+  static std::unique_ptr<FakeBackend> Backend(const Hold& hold) {
     auto backend = std::make_unique<FakeBackend>();
-    backend->slowToOpen = true;
+    hold(*backend);
     return backend;
   }
-  std::unique_ptr<FakeBackend> backend = Backend();
+  explicit HeldAtGate(const Hold& hold, std::chrono::milliseconds waitCap = AudioCueOutput::kWaitCap)
+      : backend(Backend(hold)), output(std::move(backend), waitCap) {}
+
+  std::unique_ptr<FakeBackend> backend;
   const std::shared_ptr<DeviceLog> log = backend->log;
   const std::shared_ptr<Gate> gate = backend->gate;
-  AudioCueOutput output{std::move(backend)};
+  AudioCueOutput output;
   CuePlayer player{output};
 };
+void SlowToOpen(FakeBackend& backend) { backend.slowToOpen = true; }
+HeldAtGate::Hold WriteOf(std::string_view cue) {
+  return [cue](FakeBackend& backend) { backend.blockOn = SamplesOf(cue).data(); };
+}
 
 // Cues handed over while the device opens: the latest starts as soon as it is open, the ones
 // before it are never played; a later cue cuts it off (a flush, then its own samples).
 TEST(FakeDevice, CueWaitsForDeviceToOpen) {
-  SlowToOpen slow;
+  HeldAtGate slow(SlowToOpen);
   auto& [backend, log, gate, output, player] = slow;
   player.PlaySoundResource("winwave", SND_ASYNC);
   ASSERT_TRUE(gate->Reached()) << "the device was never opened";  // it is opening now
@@ -598,65 +607,45 @@ TEST(FakeDevice, CueNotHeardByTheCapIsGivenUpAtItsLength) {
   EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::GivenUp}));
 }
 
-// A cue whose wait was given up while the device opened (a server that answers only after the
-// cue's time) is dropped: it is not played late once the device is open, and a wait for it then
-// says so.
-TEST(FakeDevice, CueGivenUpWhileOpeningIsDropped) {
-  SlowToOpen slow;
-  auto& [backend, log, gate, output, player] = slow;
-  player.PlaySoundResource("whitewave", SND_ASYNC);
-  ASSERT_TRUE(gate->Reached()) << "the device was never opened";
-  output.WaitUntilDone();  // begun after the opening did: gives up no earlier than the thread
-  ASSERT_EQ(output.State(), (Status{Device::Closed, CueEnd::GivenUp}));
-  gate->Open();
-  output.WaitUntilDone();
-  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::GivenUp})) << "the sound thread did not drop it";
-  EXPECT_EQ(log->Events(), std::string("open")) << "the given-up cue was played late";
-  player.PlaySoundResource("m2wave", SND_SYNC);
-  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole})) << "the next cue is heard";
-  EXPECT_EQ(log->Events(), std::string("open, flush, M2WAVE"));
-}
-
-// An output whose device holds the first write of `cue` at the gate until the test opens it, as
-// a stalled server holds a write.
-struct WriteHeldAtGate {
-  static std::unique_ptr<FakeBackend> Backend(std::string_view cue) {
-    auto backend = std::make_unique<FakeBackend>();
-    backend->blockOn = SamplesOf(cue).data();
-    return backend;
+// A cue whose time ran out while the device held it up is dropped, with what was written of it:
+// one given up while the device opened (a server that answers only after the cue's time), and
+// one whose write returned only after it (a server that stalled, then went on). It is not played
+// late once the device goes on, a wait for it then says it was given up, and the next cue is heard.
+TEST(FakeDevice, CueGivenUpWhileHeldIsDropped) {
+  struct Row {
+    const char* what;
+    HeldAtGate::Hold hold;
+    const char* cue;
+    Device whileHeld;  // how the device stands while the gate holds it
+    const char* dropped;    // what the device did for the cue
+    const char* thenHeard;  // and, when set, for the next cue too
+  };
+  for (const Row& row : {Row{"while opening", SlowToOpen, "whitewave", Device::Closed, "open", "open, flush, M2WAVE"},
+                         Row{"mid-write", WriteOf("m0wave"), "m0wave", Device::Open, "open, flush, M0WAVE, flush", nullptr}}) {
+    SCOPED_TRACE(row.what);
+    HeldAtGate held(row.hold);
+    auto& [backend, log, gate, output, player] = held;
+    player.PlaySoundResource(row.cue, SND_ASYNC);
+    ASSERT_TRUE(gate->Reached()) << "the device was never reached";
+    output.WaitUntilDone();  // begun after the device was held: gives up no earlier than the thread
+    ASSERT_EQ(output.State(), (Status{row.whileHeld, CueEnd::GivenUp}));
+    gate->Open();
+    output.WaitUntilDone();
+    EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::GivenUp})) << "the sound thread did not drop it";
+    EXPECT_EQ(log->Events(), std::string(row.dropped)) << "the given-up cue was played late";
+    player.PlaySoundResource("m2wave", SND_SYNC);
+    EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole})) << "the next cue is heard";
+    if (row.thenHeard != nullptr) {
+      EXPECT_EQ(log->Events(), std::string(row.thenHeard));
+    }
   }
-  explicit WriteHeldAtGate(std::string_view cue, std::chrono::milliseconds waitCap = AudioCueOutput::kWaitCap)
-      : backend(Backend(cue)), output(std::move(backend), waitCap) {}
-
-  std::unique_ptr<FakeBackend> backend;
-  const std::shared_ptr<DeviceLog> log = backend->log;
-  const std::shared_ptr<Gate> gate = backend->gate;
-  AudioCueOutput output;
-  CuePlayer player{output};
-};
-
-// A cue whose write returned only after the cue's time (a server that stalled, then went on) is
-// dropped, with what was written of it, and a wait for it then says it was given up.
-TEST(FakeDevice, CueGivenUpMidWriteIsDropped) {
-  WriteHeldAtGate held("m0wave");
-  auto& [backend, log, gate, output, player] = held;
-  player.PlaySoundResource("m0wave", SND_ASYNC);
-  ASSERT_TRUE(gate->Reached()) << "the cue was never written";
-  output.WaitUntilDone();  // begun after the write did: gives up no earlier than the thread
-  ASSERT_EQ(output.State(), (Status{Device::Open, CueEnd::GivenUp}));
-  gate->Open();
-  output.WaitUntilDone();
-  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::GivenUp})) << "the sound thread did not drop it";
-  EXPECT_EQ(log->Events(), std::string("open, flush, M0WAVE, flush")) << "what was written was not dropped";
-  player.PlaySoundResource("m2wave", SND_SYNC);
-  EXPECT_EQ(output.State(), (Status{Device::Open, CueEnd::HeardWhole})) << "the next cue is heard";
 }
 
 // A cue cut off by a later one while a wait for it goes on: the wait ends once the later cue has
 // been heard, and says the cue it waited for was cut off. The jingle's first write waits at the
 // gate, so that it cannot end before the later cue comes.
 TEST(FakeDevice, WaitForACueCutOffSaysSo) {
-  WriteHeldAtGate held("winwave", kPatientCap);
+  HeldAtGate held(WriteOf("winwave"), kPatientCap);
   auto& [backend, log, gate, output, player] = held;
   player.PlaySoundResource("winwave", SND_ASYNC);
   ASSERT_TRUE(gate->Reached()) << "the jingle was never written";

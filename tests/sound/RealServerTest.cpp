@@ -88,16 +88,13 @@ class PulseAudioServer : public ::testing::Test {
   // Asks the device until it says all it was given has been heard.
   static ::testing::AssertionResult PlayOut(AudioDevice& device) {
     // The device's latest estimate counts, as in the sound output.
-    std::optional<Clock::time_point> heardBy;
     const Clock::time_point giveUpAt = Clock::now() + 5s;
     while (true) {
       const std::optional<std::chrono::nanoseconds> pending = device.Pending();
       if (!pending) return ::testing::AssertionFailure() << "the device was lost while playing";
-      const Clock::time_point now = Clock::now();
-      heardBy = now + std::chrono::duration_cast<Clock::duration>(*pending);
-      if (now >= *heardBy) break;
-      if (now >= giveUpAt) return ::testing::AssertionFailure() << "not played out within 5 s";
-      std::this_thread::sleep_for(std::min<Clock::duration>(*heardBy - now, 20ms));
+      if (*pending <= 0ns) break;
+      if (Clock::now() >= giveUpAt) return ::testing::AssertionFailure() << "not played out within 5 s";
+      std::this_thread::sleep_for(std::min<Clock::duration>(*pending, 20ms));
     }
     return ::testing::AssertionSuccess();
   }
