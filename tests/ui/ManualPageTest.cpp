@@ -72,7 +72,17 @@ TEST(ManualPage, ShowsTheFourGoalsTheGameAccepts) {
                                                               {"spiral", goals[GoalSpiral]},
                                                               {"diagonals", goals[GoalDiagonal]},
                                                               {"reversed row order", goals[GoalReversed]}};
-  EXPECT_EQ(PageGoals(), expected);
+  auto rows = [](const std::vector<std::pair<std::string, Grid>>& named) {
+    std::vector<std::string> text;
+    for (const auto& [name, grid] : named) {
+      std::string line = name + ":";
+      for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 4; ++c) line += (c == 1 && r > 1 ? " / " : " ") + std::to_string(grid(c, r));
+      text.push_back(line);
+    }
+    return text;
+  };
+  EXPECT_EQ(rows(PageGoals()), rows(expected));
 }
 
 TEST(ManualPage, NamesTheVersionThePanelShows) {
