@@ -35,6 +35,6 @@ run() {
 }
 run "configuring build-release/" \
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTILEMOOR_TESTS=OFF -DTILEMOOR_BENCH=OFF
-run "building build-release/ (the first time takes a few minutes)" cmake --build build-release
+run "building build-release/" cmake --build build-release
 echo "$me: starting build-release/ui/tilemoor"
 exec build-release/ui/tilemoor
