@@ -66,9 +66,9 @@ check() {
   echo "ok: $what: $line"
 }
 
-# An ALSA configuration whose default device is a sound card that is not there, as on a machine
+# An ALSA configuration whose default device is sound card 31, which is not there, as on a machine
 # without one; and no sound server.
-printf 'pcm.!default { type hw card "TilemoorNoCard" }\n' > "$tmp/no-card.conf"
+printf 'pcm.!default { type hw card 31 }\n' > "$tmp/no-card.conf"
 no_card=(ALSA_CONFIG_PATH="$tmp/no-card.conf")
 no_server=(PULSE_SERVER=unix:/nonexistent/native)
 desktop='start the game from a desktop session, which provides one'
