@@ -98,7 +98,8 @@ step() {
 apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -y --no-install-recommends)
 step "updating the package lists (apt-get update)" "${as_root[@]}" apt-get -q update
 if [[ ${#missing[@]} -gt 0 ]]; then
-  step "installing ${#missing[@]} Debian packages (apt-get install)" "${apt[@]}" install "${missing[@]}"
+  step "installing ${#missing[@]} Debian package$(((${#missing[@]} > 1)) && echo s) (apt-get install)" \
+    "${apt[@]}" install "${missing[@]}"
 fi
 if [[ -n $build_deps ]]; then
   step "installing the build dependencies of debian/control" "${apt[@]}" build-dep "$source_dir"
