@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,9 +99,13 @@ std::vector<std::string> PageAudioValues() {
     else if (inside && line == ".RE") break;
     else if (inside && line == ".TP") tag = true;
     else if (tag) {
-      static const std::regex bold(R"(^\.BI? (\S+)(?: (\S+))?$)");
-      std::smatch m;
-      if (std::regex_match(line, m, bold)) values.push_back(m[1].str() + m[2].str());
+      // ".B none", or ".BI file: PATH" (bold, then italic): the value is the words run together.
+      std::istringstream words(line);
+      std::string macro, value, word;
+      words >> macro;
+      if (macro == ".B" || macro == ".BI")
+        while (words >> word) value += word;
+      if (!value.empty()) values.push_back(value);
       tag = false;
     }
   }
