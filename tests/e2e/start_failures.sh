@@ -108,6 +108,9 @@ check "a sound output by a name that is none" 0 \
 check "ALSA asked for, no sound card" 0 \
   "tilemoor: no sound (ALSA: no sound device; unset TILEMOOR_AUDIO to try PulseAudio first)" \
   "$game" DISPLAY="$x_display" TILEMOOR_AUDIO=alsa "${no_card[@]}"
+check "PulseAudio asked for, no sound server" 0 \
+  "tilemoor: no sound (PulseAudio: Connection refused; start PulseAudio or PipeWire, or unset TILEMOOR_AUDIO to try ALSA too)" \
+  "$game" DISPLAY="$x_display" TILEMOOR_AUDIO=pulse "${no_server[@]}"
 check "no sound server, no sound card" 0 \
   "tilemoor: no sound (PulseAudio: Connection refused; ALSA: no sound device; start PulseAudio or PipeWire, or set TILEMOOR_AUDIO=none to play silently)" \
   "$game" DISPLAY="$x_display" TILEMOOR_AUDIO= "${no_card[@]}" "${no_server[@]}"
