@@ -13,12 +13,12 @@
 #      bounded fuzzing run of the cue reader (build-fuzz/, TILEMOOR_FUZZ_SECONDS, default 60)
 #      beside the end-to-end tests.
 #
-# Any sanitizer report fails the run. Each phase prints its wall time; the side jobs' output is
-# in build-logs/ and is printed when one fails.
+# Any sanitizer report fails the run. Each phase prints when it starts, and the run ends with
+# the wall time of each phase (also when it fails); the side jobs' output is in build-logs/ and
+# is printed when one fails.
 #
-# How long: about 7 minutes on a fresh 2-core machine, 1 of them installing the packages (about
-# 450 of them); about 6 minutes once they are installed. scripts/fresh-root.sh
-# runs it the way a new user's first run goes, and CI runs it so.
+# How long, and how many packages it installs on a fresh machine: see the README ("On a fresh
+# Debian 12 machine"), measured the way CI runs it (scripts/fresh-root.sh --cores 2).
 #
 #   scripts/test.sh [--help]     (--help prints this and runs nothing)
 set -euo pipefail
@@ -31,7 +31,24 @@ cd "$(dirname "$0")/.."
 source scripts/release-tree.sh
 
 started=$SECONDS
-phase() { printf '\n== %s (at %d s)\n' "$1" $((SECONDS - started)); }
+# Each phase's name and when it started, for the times printed at the end.
+phase_names=() phase_starts=()
+phase() {
+  printf '\n== %s (at %d s)\n' "$1" $((SECONDS - started))
+  phase_names+=("$1")
+  phase_starts+=($((SECONDS - started)))
+}
+phase_times() {
+  local i end
+  ((${#phase_names[@]} > 0)) || return 0
+  echo
+  echo "== Phase times (wall, s)"
+  for i in "${!phase_names[@]}"; do
+    end=${phase_starts[i + 1]:-$((SECONDS - started))}
+    printf '%6d  %s\n' $((end - phase_starts[i])) "${phase_names[i]}"
+  done
+  printf '%6d  %s\n' $((SECONDS - started)) "in all"
+}
 logs=$PWD/build-logs
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -63,8 +80,9 @@ stop_side_jobs() {
   for pid in "${side_jobs[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
-trap stop_side_jobs EXIT
+trap 'stop_side_jobs; phase_times' EXIT
 
+phase "Installing what is missing"
 scripts/install-deps.sh --test
 
 phase "Main tree: build"
@@ -128,4 +146,5 @@ phase "Sanitizer tree: end-to-end tests (fuzzing beside them)"
 sanitizer_ctest -L e2e
 finish fuzz
 
-phase "All passed in $((SECONDS - started)) s"
+echo
+echo "== All passed in $((SECONDS - started)) s"

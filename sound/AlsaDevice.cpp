@@ -61,7 +61,10 @@ std::unique_ptr<AudioDevice> AlsaDevice::Open(const AlsaApi& api, std::string& w
     if (error != 0) api.snd_pcm_close(pcm);
   }
   if (error != 0) {
-    whyNot = std::string("ALSA: ") + api.snd_strerror(error);
+    // Without a sound card the default device's file is not there: that is no device, not a file.
+    whyNot = error == -ENOENT || error == -ENODEV ? std::string("ALSA: no sound device")
+                                                  : std::string("ALSA: the default device failed (") +
+                                                        api.snd_strerror(error) + ")";
     return nullptr;
   }
   return std::make_unique<AlsaDevice>(api, pcm);

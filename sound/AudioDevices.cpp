@@ -34,6 +34,9 @@ class SystemBackend : public AudioBackend {
       }
     }
     whyNot = pulseWhyNot.empty() ? alsaWhyNot : alsaWhyNot.empty() ? pulseWhyNot : pulseWhyNot + "; " + alsaWhyNot;
+    whyNot += !tryAlsa_   ? "; start PulseAudio or PipeWire, or unset TILEMOOR_AUDIO to try ALSA too"
+              : !tryPulse_ ? "; unset TILEMOOR_AUDIO to try PulseAudio first"
+                           : "; start PulseAudio or PipeWire, or set TILEMOOR_AUDIO=none to play silently";
     return nullptr;
   }
 
@@ -66,7 +69,8 @@ std::unique_ptr<AudioBackend> SystemAudioBackend() {
   if (choice == "alsa") return std::make_unique<SystemBackend>(false, true);
   if (choice == "none") return ClockedAudioBackend("");
   if (choice.starts_with("file:")) return ClockedAudioBackend(std::string(choice.substr(5)));
-  return std::make_unique<NoBackend>("TILEMOOR_AUDIO=" + std::string(choice) + " names no audio output");
+  return std::make_unique<NoBackend>("TILEMOOR_AUDIO=" + std::string(choice) +
+                                     " names no audio output; set it to pulse, alsa, none or file:PATH, or unset it");
 }
 
 }  // namespace tilemoor

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "Accessibility.h"
+#include "FontFaces.h"
 #include "Form.h"
 #include "StartupFailure.h"
 
@@ -110,7 +111,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& /*argc*/, char** argv, const QString& name, const QString& version) {
-  if (!DisplayNamed()) FailWith(NoDisplayLine());
+  if (!DisplayNamed()) FailWith(WindowSystemFailureLine(QStringList{}));
   QCoreApplication::setApplicationName(name);
   QCoreApplication::setApplicationVersion(version);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.tilemoor.Tilemoor"));
@@ -127,6 +128,7 @@ void TApplication::Initialize(int& /*argc*/, char** argv, const QString& name, c
   qtHandler = previous;
   qInstallMessageHandler(RunningMessages);
   for (const QString& message : TakeStartupMessages()) PrintLine(message);
+  if (const QString line = MissingFaceLine(); !line.isEmpty()) PrintLine(line);
 }
 
 void TApplication::SetIcon(const QStringList& imagePaths) {

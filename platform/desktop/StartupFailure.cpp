@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "X11Window.h"
@@ -19,6 +20,62 @@ PluginKind KindOf(const QString& plugin) {
 
 QString Line(const QString& what) { return QStringLiteral("tilemoor: ") + what; }
 
+const QString kFromADesktop = QStringLiteral("start the game from a desktop session, which provides one");
+
+// "DISPLAY=:0", or "DISPLAY is not set".
+QString Setting(const char* name, const QString& value) {
+  return value.isEmpty() ? QStringLiteral("%1 is not set").arg(QLatin1String(name))
+                         : QStringLiteral("%1=%2").arg(QLatin1String(name), value);
+}
+
+QString NoDisplay(const WindowSystemFailure& failure) {
+  QStringList named;
+  if (!failure.waylandDisplay.isEmpty()) named.append(QStringLiteral("WAYLAND_DISPLAY=") + failure.waylandDisplay);
+  if (!failure.x11Display.isEmpty()) named.append(QStringLiteral("DISPLAY=") + failure.x11Display);
+  const QString tried = named.isEmpty()     ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
+                        : named.size() == 1 ? named.first() + QStringLiteral(" does not answer")
+                                            : named.join(QLatin1String(" and ")) + QStringLiteral(" do not answer");
+  return Line(QStringLiteral("no display to open a window on (%1; %2)").arg(tried, kFromADesktop));
+}
+
+// QT_QPA_PLATFORM asks for one kind of display only, and none of that kind answers.
+QString ForcedDisplayMissing(const WindowSystemFailure& failure, PluginKind kind) {
+  const bool wayland = kind == PluginKind::Wayland;
+  const QString missing = wayland ? Setting("WAYLAND_DISPLAY", failure.waylandDisplay)
+                                  : Setting("DISPLAY", failure.x11Display);
+  const QString doesNot = (wayland ? failure.waylandDisplay : failure.x11Display).isEmpty()
+                              ? missing
+                              : missing + QStringLiteral(" does not answer");
+  const bool otherAnswers = wayland ? failure.x11Reachable : failure.waylandReachable;
+  const QString next = !otherAnswers ? QStringLiteral("unset QT_QPA_PLATFORM, and ") + kFromADesktop
+                       : wayland     ? QStringLiteral("unset QT_QPA_PLATFORM to use DISPLAY=") + failure.x11Display
+                                     : QStringLiteral("unset QT_QPA_PLATFORM to use WAYLAND_DISPLAY=") + failure.waylandDisplay;
+  return Line(QStringLiteral("QT_QPA_PLATFORM=%1 asks for %2, but %3 (%4)")
+                  .arg(failure.requestedPlatforms, wayland ? QStringLiteral("Wayland") : QStringLiteral("X11"),
+                       doesNot, next));
+}
+
+QString PluginMissing(const WindowSystemFailure& failure, PluginKind kind, bool askedFor) {
+  const bool wayland = kind == PluginKind::Wayland;
+  const QString tried = askedFor ? QStringLiteral("QT_QPA_PLATFORM=%1 asks for %2")
+                                       .arg(failure.requestedPlatforms, wayland ? QStringLiteral("Wayland")
+                                                                                : QStringLiteral("X11"))
+                        : wayland ? QStringLiteral("WAYLAND_DISPLAY=%1 answers").arg(failure.waylandDisplay)
+                                  : QStringLiteral("DISPLAY=%1 answers").arg(failure.x11Display);
+  return Line(wayland ? QStringLiteral("%1, but Qt's Wayland platform plugin is missing "
+                                       "(install the package qt6-wayland)").arg(tried)
+                      : QStringLiteral("%1, but Qt's X11 platform plugin \"xcb\" is missing "
+                                       "(install the package libqt6gui6)").arg(tried));
+}
+
+QString UnknownPlatform(const WindowSystemFailure& failure, const QString& plugin) {
+  const QString named = failure.requestedPlatforms == plugin
+                            ? QStringLiteral("QT_QPA_PLATFORM=%1 names").arg(plugin)
+                            : QStringLiteral("QT_QPA_PLATFORM=%1 names \"%2\",").arg(failure.requestedPlatforms, plugin);
+  return Line(QStringLiteral("%1 a window system Qt does not know (set it to xcb for X11 or wayland, or unset it)")
+                  .arg(named));
+}
+
 // Qt's reason as it stands, in the middle of our sentence.
 QString QtReason(const QStringList& messages) {
   QString reason = messages.isEmpty() ? QStringLiteral("no platform plugin could be initialized") : messages.first();
@@ -28,11 +85,18 @@ QString QtReason(const QStringList& messages) {
   return Line(QStringLiteral("cannot start the window system (Qt: %1)").arg(reason));
 }
 
-}  // namespace
-
-QString NoDisplayLine() {
-  return Line(QStringLiteral("no display to open a window on (neither X11 nor Wayland is reachable)"));
+// The one kind of display every platform in QT_QPA_PLATFORM is for, if there is one such kind.
+std::optional<PluginKind> OnlyKindAskedFor(const QStringList& requested) {
+  std::optional<PluginKind> only;
+  for (const QString& plugin : requested) {
+    const PluginKind kind = KindOf(plugin);
+    if (kind == PluginKind::Other || (only && *only != kind)) return std::nullopt;
+    only = kind;
+  }
+  return only;
 }
+
+}  // namespace
 
 QString MissingPluginIn(const QString& qtMessage) {
   static const QRegularExpression pattern(QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""),
@@ -53,30 +117,32 @@ QString WindowSystemFailureLine(const WindowSystemFailure& failure) {
       continue;
     }
     const bool askedFor = requested.contains(plugin);
-    switch (KindOf(plugin)) {
+    switch (const PluginKind kind = KindOf(plugin)) {
       case PluginKind::Wayland:
-        if (askedFor || failure.waylandReachable)
-          return Line(QStringLiteral("Qt's Wayland platform plugin is missing "
-                                     "(it comes with the package qt6-wayland)"));
+        if (askedFor || failure.waylandReachable) return PluginMissing(failure, kind, askedFor);
         break;
       case PluginKind::X11:
-        if (askedFor || failure.x11Reachable)
-          return Line(QStringLiteral("Qt's X11 platform plugin \"xcb\" is missing "
-                                     "(it comes with the package libqt6gui6)"));
+        if (askedFor || failure.x11Reachable) return PluginMissing(failure, kind, askedFor);
         break;
       case PluginKind::Other:
-        if (askedFor) return QtReason({message});
+        if (askedFor) return UnknownPlatform(failure, plugin);
         reasons.append(message);
         break;
     }
   }
-  if (!failure.x11Reachable && !failure.waylandReachable) return NoDisplayLine();
+  if (const std::optional<PluginKind> kind = OnlyKindAskedFor(requested)) {
+    const bool reachable = *kind == PluginKind::Wayland ? failure.waylandReachable : failure.x11Reachable;
+    if (!reachable) return ForcedDisplayMissing(failure, *kind);
+  }
+  if (!failure.x11Reachable && !failure.waylandReachable) return NoDisplay(failure);
   return QtReason(reasons);
 }
 
 QString WindowSystemFailureLine(const QStringList& qtMessages) {
   return WindowSystemFailureLine(WindowSystemFailure{qtMessages, qEnvironmentVariable("QT_QPA_PLATFORM"),
-                                                     X11DisplayAnswers(), WaylandDisplayAnswers()});
+                                                     qEnvironmentVariable("DISPLAY"),
+                                                     qEnvironmentVariable("WAYLAND_DISPLAY"), X11DisplayAnswers(),
+                                                     WaylandDisplayAnswers()});
 }
 
 bool WaylandDisplayAnswers() {

@@ -43,18 +43,31 @@ QStringList AllFamilyNamesOf(const QString& family) {
   return names;
 }
 
-QString ChooseDefaultFace() {
+// IPA P Gothic under the name Qt lists it by, or "" where it is not installed.
+QString InstalledPreferredFace() {
   const QStringList listed = QFontDatabase::families();
   for (const QString& name : AllFamilyNamesOf(kPreferredFace))
     if (listed.contains(name)) return name;
-  return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  return {};
+}
+
+const QString& PreferredFace() {
+  static const QString face = InstalledPreferredFace();
+  return face;
 }
 
 }  // namespace
 
 QString DefaultFaceName() {
-  static const QString face = ChooseDefaultFace();
+  static const QString face =
+      PreferredFace().isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : PreferredFace();
   return face;
+}
+
+QString MissingFaceLine() {
+  if (!PreferredFace().isEmpty()) return {};
+  return QStringLiteral("tilemoor: the Japanese Gothic typeface IPA P Gothic is not installed: the game plays, "
+                        "but its congratulation may show as empty boxes (install the package fonts-ipafont-gothic)");
 }
 
 void RegisterFaceSubstitutions() {

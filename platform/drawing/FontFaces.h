@@ -14,6 +14,10 @@ namespace tilemoor {
 // else the system sans face.
 QString DefaultFaceName();
 
+// Where IPA P Gothic is missing, the one line (without the newline) that says so and names the
+// package that brings it; "" where it is installed.
+QString MissingFaceLine();
+
 // Makes the Japanese face names the game uses resolve to DefaultFaceName(). Safe to call often.
 void RegisterFaceSubstitutions();
 

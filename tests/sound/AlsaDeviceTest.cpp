@@ -162,8 +162,10 @@ TEST(AlsaDefault, NotTriedThroughPulseAudioAfterItFailed) {
   };
   const Row rows[] = {
       {"PulseAudio failed", "", "pcm.!default { type pulse }",
-       "^PulseAudio: [^;]+; ALSA: the default device is PulseAudio's, not tried again\n$"},
-      {"ALSA alone", "alsa", "pcm.!default { type pulse }", "^ALSA: [^;]+\n$"},
+       "^PulseAudio: [^;]+; ALSA: the default device is PulseAudio's, not tried again; start PulseAudio or "
+       "PipeWire, or set TILEMOOR_AUDIO=none to play silently\n$"},
+      {"ALSA alone", "alsa", "pcm.!default { type pulse }",
+       "^ALSA: [^;]+; unset TILEMOOR_AUDIO to try PulseAudio first\n$"},
       {"a default of another kind", "", "pcm.!default { type null }", "^$"},
   };
   for (const Row& row : rows) {
