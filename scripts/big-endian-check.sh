@@ -4,8 +4,8 @@
 # PulseAudio daemon of this machine's own (null sink, no rewinds) and checks that the sink's
 # monitor heard each of them byte for byte, and the same for the capture file (file:PATH).
 # Nothing on a little-endian machine can tell samples in the wrong byte order from right ones;
-# this can. It takes a few minutes, so the test command does not run it. It adds the s390x
-# architecture and installs packages, so run it on a throwaway system:
+# this can. It takes about 2.5 minutes in a fresh root, so the test command does not run it. It
+# adds the s390x architecture and installs packages, so run it on a throwaway system:
 #
 #   scripts/fresh-root.sh -- scripts/big-endian-check.sh
 #
@@ -48,7 +48,8 @@ emulate=(timeout 600 qemu-s390x -L "$sysroot")  # a hang fails, after 10 minutes
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTILEMOOR_GUI=OFF -DTILEMOOR_WERROR=ON \
   -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=s390x -DCMAKE_CXX_COMPILER=s390x-linux-gnu-g++ \
   -DCMAKE_LIBRARY_ARCHITECTURE=s390x-linux-gnu -DCMAKE_FIND_ROOT_PATH="$sysroot" \
-  -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DCMAKE_CROSSCOMPILING_EMULATOR="qemu-s390x;-L;$sysroot" \
+  -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="qemu-s390x;-L;$sysroot" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >"$out/configure.log"
 cmake --build "$build" >"$out/build.log" || { tail -40 "$out/build.log"; exit 1; }
 
@@ -133,7 +134,8 @@ check fuzz_replay_tests "${emulate[@]}" "$build/tests/fuzz/fuzz_replay_tests"
 check sound_output_tests "${emulate[@]}" "$build/tests/sound/sound_output_tests" \
   --gtest_filter=-WithoutSound.*:AudioCueOutput.ExitsCleanlyMidCue:EndedBySignal.*:AlsaDefault.*
 # shellcheck disable=SC2016 # expanded by that shell
-check sound_server_tests bash tests/e2e/pulse.sh bash -c 'echo "enable-shm = no" >>"$PULSE_CLIENTCONFIG" && "$@"' - \
+socket_only='echo "enable-shm = no" >>"$PULSE_CLIENTCONFIG" && "$@"'
+check sound_server_tests bash tests/e2e/pulse.sh bash -c "$socket_only" - \
   "${emulate_pulse_client[@]}" "$build/tests/sound/sound_server_tests"
 
 # What the capture file holds, as the end-to-end tests read it.
