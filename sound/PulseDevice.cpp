@@ -257,8 +257,9 @@ class PulseStream {
   bool OpenStream() {
     // 16-bit samples, though the cues have 8: a server that fills a stream run dry with zero
     // bytes (PipeWire's PulseAudio service does) then fills it with silence, not with the
-    // lowest level of 8-bit samples, which is heard as a click at both ends of every pause.
-    const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kCueSampleRate), 1};
+    // lowest level of 8-bit samples, which is heard as a click at both ends of every pause. In
+    // the machine's own byte order, as `held_` holds them.
+    const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(kCueSampleRate), 1};
     stream_ = api_.pa_stream_new(context_, "Sound cues", &format, nullptr);
     if (stream_ == nullptr) return false;
     api_.pa_stream_set_state_callback(stream_, &Wake<pa_stream>, this);
