@@ -2,7 +2,7 @@
 # Installs the Debian packages Tilemoor needs; with --package also those that build its Debian
 # package (and the build dependencies debian/control declares), with --test also those the tests
 # need (the package's among them), with --autopkgtest those that build the package and run its
-# autopkgtest.
+# autopkgtest; with --source only what makes the source package (dpkg-dev), and nothing else.
 # Quick and quiet when everything is already there.
 set -euo pipefail
 
@@ -12,7 +12,8 @@ packages=(
   libpulse-dev libasound2-dev libpulse0 libasound2
   fonts-ipafont-gothic qt6-wayland
 )
-package_packages=(dpkg-dev build-essential debhelper file)
+source_packages=(dpkg-dev)
+package_packages=("${source_packages[@]}" build-essential debhelper file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
   xvfb xauth xdotool x11-utils imagemagick libxtst6 libx11-6
@@ -26,6 +27,7 @@ test_packages=(
 
 wanted=("${packages[@]}")
 case "${1:-}" in
+  --source) wanted=("${source_packages[@]}") ;;
   --test) wanted+=("${test_packages[@]}") ;;
   --package) wanted+=("${package_packages[@]}") ;;
   --autopkgtest) wanted+=("${package_packages[@]}" autopkgtest) ;;
@@ -37,7 +39,7 @@ for p in "${wanted[@]}"; do
 done
 # The package's build dependencies are those of debian/control, whatever the lists above say.
 build_deps=
-if [[ -n ${1:-} ]]; then
+if [[ -n ${1:-} && ${1:-} != --source ]]; then
   (cd "$(dirname "$0")/.." && dpkg-checkbuilddeps) >/dev/null 2>&1 || build_deps=1
 fi
 [[ ${#missing[@]} -eq 0 && -z $build_deps ]] && exit 0

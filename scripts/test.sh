@@ -8,8 +8,10 @@
 #      UndefinedBehaviorSanitizer): built, then its unit tests and the end-to-end tests (label
 #      e2e), which run the real program there, once per run, so that a memory error or a leak
 #      anywhere on a player's path fails the run;
-#   3. side by side with 2: the Debian packages, built twice with dpkg-buildpackage and compared
-#      (scripts/check-reproducible.sh), checked with lintian, unpacked and started; then a
+#   3. side by side with 2: the Debian source package, made twice, and its binary packages, built
+#      twice from the .dsc alone in fresh roots of its build dependencies as Debian's build
+#      daemons build them, and compared (scripts/check-reproducible.sh), checked with lintian,
+#      unpacked and started; then a
 #      bounded fuzzing run of the cue reader (build-fuzz/, TILEMOOR_FUZZ_SECONDS, default 60)
 #      beside the end-to-end tests.
 #
@@ -74,13 +76,13 @@ cmake --build build
 phase "Main tree: unit tests"
 ctest --test-dir build --output-on-failure -j2 -LE e2e
 
-# The source and binary packages, built twice by dpkg-buildpackage and compared byte for byte
-# (scripts/check-reproducible.sh); then lintian, unpacked and started under Xvfb, its AppStream
-# component composed with its icon.
+# The source and binary packages, each made twice and compared byte for byte, the binary ones
+# built from the .dsc in roots of its build dependencies only (scripts/check-reproducible.sh);
+# then lintian, unpacked and started under Xvfb, its AppStream component composed with its icon.
 package() {
   local changes
   changes=$(scripts/check-reproducible.sh)
-  bash tests/e2e/package_check.sh "$changes"
+  bash tests/e2e/package_check.sh "$changes" "$(dirname "$changes")"/tilemoor_*.dsc
 }
 side_job package package
 
