@@ -258,8 +258,10 @@ set -m
   mount --rbind /dev "$root/dev"
   mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
-  [[ -z $prepare ]] || chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-    sh -c "$prepare"
+  if [[ -n $prepare ]]; then
+    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 sh -c "$prepare"
+    echo "fresh-root: build dependencies installed after $SECONDS s" >&2
+  fi
   exec chroot "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i \
     HOME="$home" USER="$user" LOGNAME="$user" \
     SHELL=/bin/bash TERM=dumb LANG=C.UTF-8 ${profiles:+DEB_BUILD_PROFILES="$profiles"} \
