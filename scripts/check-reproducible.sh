@@ -38,6 +38,7 @@ build() {
   shift 4
   scripts/fresh-root.sh --build-dsc "$dsc" ${profiles:+--profiles "$profiles"} --with "$rebuild/locales" \
     --out "$(dirname "$dsc")" -- bash -c 'set -e; umask "$1"; dir=/build/$2; shift 2
+      mkdir -p "$(dirname "$dir")"
       dpkg-source -x ./*.dsc "$dir"
       cd "$dir"
       env "$@" DEB_BUILD_OPTIONS="${DEB_BUILD_PROFILES:+$DEB_BUILD_PROFILES }parallel=$(nproc)" \

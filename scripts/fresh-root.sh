@@ -273,5 +273,5 @@ set +m
 status=0
 wait "$run_pid" || status=$?
 run_pid=
-say "'${command[*]}' exited $status after $((SECONDS - started)) s"
+say "${dsc:+the build of $(basename "$dsc"), }'${command[0]}' exited $status after $((SECONDS - started)) s"
 exit "$status"
