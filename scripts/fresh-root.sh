@@ -85,7 +85,11 @@ if [[ $(id -u) != 0 ]]; then
     "${with_options[@]}" -- "${command[@]}"
 fi
 probe=$(mktemp -d)
-if ! err=$(unshare --mount --propagation private mount -t tmpfs none "$probe" 2>&1); then
+# Inside a root of this script's (the test command's package builds), / is no mount point and
+# cannot be made private; the mounts there are already private to that root's namespace.
+propagation=private
+mountpoint -q / || propagation=unchanged
+if ! err=$(unshare --mount --propagation "$propagation" mount -t tmpfs none "$probe" 2>&1); then
   rmdir "$probe"
   die "cannot mount here, so no fresh root can be made: ${err:-mount refused}"
 fi
@@ -249,7 +253,7 @@ fi
 # In a mount namespace of its own: the mounts end with it, whatever happens to this script.
 started=$SECONDS
 set -m
-"${pin[@]}" unshare --mount --propagation private bash -c '
+"${pin[@]}" unshare --mount --propagation "$propagation" bash -c '
   set -e
   root=$1 user=$2 home=$3 workdir=$4 prepare=$5 profiles=$6
   shift 6
