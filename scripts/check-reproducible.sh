@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Makes the Debian source package twice and builds its binary packages twice, as two different
-# machines would, the way Debian's build daemons build them: each build from the .dsc alone, in a
-# fresh root that holds only the build dependencies it declares, by a user who is not root and
-# whose HOME cannot be written (scripts/fresh-root.sh --build-dsc). Compares the .dsc, the
-# tarballs and the .deb files byte for byte. Prints the first build's .changes path, the only
-# line on stdout; its .dsc lies beside it.
+# machines would, the way Debian's build daemons build them: from the .dsc alone, in a fresh
+# root that holds only the build dependencies it declares, by a user who is not root and whose
+# HOME cannot be written (scripts/fresh-root.sh --build-dsc). Compares the .dsc, the tarballs
+# and the .deb files byte for byte. Prints the .changes path of the build with the unit tests,
+# the only line on stdout; its .dsc lies beside it.
 #
 #   scripts/check-reproducible.sh
 #
-# The first source package and build are scripts/package.sh --source-only's, in build-package/,
-# built with the unit tests, umask 0022, UTC and the C.UTF-8 locale. The second, at the same
-# time, comes from a deeper path of another name (build-package-rebuild/...) and is built
-# there, with the nocheck profile (whose build dependencies leave the test tools out, and which
-# must not change what is packaged), umask 0002, a time zone 14 hours ahead and an Estonian
-# locale (generated into a private folder; its collation puts z between s and t). Where the
-# packages differ, it names the files that differ (from the archives' listings and checksums)
-# and, with diffoscope installed, shows how, then fails; it fails as well when it finds nothing
-# to compare.
+# The first source package is scripts/package.sh --source-only's, in build-package/, made with
+# umask 0022, UTC and the C.UTF-8 locale; the second comes from a deeper path of another name
+# (build-package-rebuild/...), with umask 0002, a time zone 14 hours ahead and an Estonian
+# locale (generated into a private folder; its collation puts z between s and t). One root
+# builds the first: with the nocheck profile first, while it holds only that profile's build
+# dependencies (the test tools left out; nocheck must not change what is packaged), in that
+# deeper path, with umask 0002, the time zone 14 hours ahead and the Estonian locale; then, once
+# the rest are installed, with the unit tests, umask 0022, UTC and C.UTF-8. Where the packages
+# differ, it names the files that differ (from the archives' listings and checksums) and, with
+# diffoscope installed, shows how, then fails; it fails as well when it finds nothing to compare.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,45 +31,32 @@ estonian=(env LOCPATH="$PWD/$rebuild/locales" LC_ALL=et_EE.UTF-8 LANGUAGE=et TZ=
 first_dsc=$( (umask 0022; env -u LANGUAGE TZ=UTC LC_ALL=C.UTF-8 scripts/package.sh --source-only))
 second_dsc=$( (umask 0002; "${estonian[@]}" scripts/package.sh --source-only --out "$rebuild/elsewhere/at/another/depth"))
 
-# build DSC PROFILES UMASK DIR VAR=VALUE...: the binary packages of DSC, built in a fresh root of
-# its build dependencies for PROFILES, unpacked at /build/DIR, with that umask and environment;
-# they, the .changes and the .buildinfo go beside DSC.
-build() {
-  local dsc=$1 profiles=$2 mask=$3 dir=$4
-  shift 4
-  scripts/fresh-root.sh --build-dsc "$dsc" ${profiles:+--profiles "$profiles"} --with "$rebuild/locales" \
-    --out "$(dirname "$dsc")" -- bash -c 'set -e; umask "$1"; dir=/build/$2; shift 2
-      mkdir -p "$(dirname "$dir")"
-      dpkg-source -x ./*.dsc "$dir"
-      cd "$dir"
-      env "$@" DEB_BUILD_OPTIONS="${DEB_BUILD_PROFILES:+$DEB_BUILD_PROFILES }parallel=$(nproc)" \
-        dpkg-buildpackage -us -uc -b
-      [[ $(realpath ..) == /build ]] || mv ../*.deb ../*.changes ../*.buildinfo /build/' \
-    bash "$mask" "$dir" "$@"
-}
+# In the build root, once per profile set: the nocheck build is the second, the full one the first.
+build='set -e
+if [[ $DEB_BUILD_PROFILES == nocheck ]]; then
+  umask 0002; name=second dir=/build/elsewhere/at/another/depth/tilemoor-rebuilt
+  settings=(LOCPATH=/build/locales LC_ALL=et_EE.UTF-8 LANGUAGE=et "TZ=<+14>-14")
+else
+  umask 0022; name=first dir=/build/tilemoor settings=(TZ=UTC LC_ALL=C.UTF-8)
+fi
+mkdir -p "$(dirname "$dir")" "/build/out/$name"
+dpkg-source -x ./*.dsc "$dir"
+cd "$dir"
+env "${settings[@]}" DEB_BUILD_OPTIONS="${DEB_BUILD_PROFILES:+$DEB_BUILD_PROFILES }parallel=$(nproc)" \
+  dpkg-buildpackage -us -uc -b
+mv ../*.deb ../*.changes ../*.buildinfo "/build/out/$name/"'
+scripts/fresh-root.sh --build-dsc "$first_dsc" --profiles nocheck --profiles '' --with "$rebuild/locales" \
+  --out "$rebuild/out" -- bash -c "$build" > "$rebuild/build.log" 2>&1 ||
+  { cat "$rebuild/build.log" >&2; echo "FAIL: the builds failed (log above, and in $rebuild/build.log)" >&2; exit 1; }
+grep -h '^fresh-root:' "$rebuild/build.log" >&2
 version=$(basename "$first_dsc" .dsc)
 version=${version#tilemoor_}
-set +e
-build "$first_dsc" "" 0022 "tilemoor-${version%-*}" TZ=UTC LC_ALL=C.UTF-8 > "$rebuild/first.log" 2>&1 &
-first_pid=$!
-build "$second_dsc" nocheck 0002 "elsewhere/at/another/depth/tilemoor-rebuilt" \
-  LOCPATH=/build/locales LC_ALL=et_EE.UTF-8 LANGUAGE=et TZ='<+14>-14' > "$rebuild/second.log" 2>&1 &
-second_pid=$!
-wait "$first_pid"; first_status=$?
-wait "$second_pid"; second_status=$?
-set -e
-for name in first second; do
-  status_var=${name}_status
-  if [[ ${!status_var} != 0 ]]; then
-    cat "$rebuild/$name.log" >&2
-    echo "FAIL: the $name build failed (exit ${!status_var}; its log above, and in $rebuild/$name.log)" >&2
-    exit 1
-  fi
-done
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
-first=$(dirname "$first_dsc")/tilemoor_${version}_$arch.changes
-second=$(dirname "$second_dsc")/tilemoor_${version}_$arch.changes
-[[ -f $first && -f $second ]] || { echo "FAIL: a build left no tilemoor_${version}_$arch.changes" >&2; exit 1; }
+changes=tilemoor_${version}_$arch.changes
+[[ -f $rebuild/out/first/$changes && -f $rebuild/out/second/$changes ]] ||
+  { echo "FAIL: a build left no $changes" >&2; exit 1; }
+cp "$rebuild/out/first/"* "$(dirname "$first_dsc")/"
+first=$(dirname "$first_dsc")/$changes second=$rebuild/out/second/$changes
 
 # files_of CHANGES: the binary packages the upload lists (the .buildinfo, which records the
 # build's environment, differs by design).

@@ -15,15 +15,17 @@
 #   --out DIR    afterwards copy what the command left in ~/out/ inside the root to DIR
 #   --keep       keep the root afterwards (unmounted) and print where it is
 #
-#   --build-dsc DSC [--profiles LIST]
+#   --build-dsc DSC [--profiles LIST]...
 #                instead, a root as Debian's build daemons make one (sbuild): the build-essential
-#                set and the build dependencies the source package DSC declares (for the build
-#                profiles LIST, e.g. nocheck), resolved by apt, and nothing else; no clone, no
+#                set and the build dependencies the source package DSC declares for the build
+#                profiles LIST (e.g. nocheck), resolved by apt, and nothing else; no clone, no
 #                sudo. DSC and the files it lists lie in /build, where COMMAND runs as the
 #                user "builder", whose HOME (/nonexistent) cannot be written, with
 #                DEB_BUILD_PROFILES=LIST (default COMMAND: unpack DSC and build its binary
-#                packages with dpkg-buildpackage). --out DIR then takes the files (not the
-#                folders) COMMAND left in /build.
+#                packages with dpkg-buildpackage into /build/out). Each further --profiles LIST
+#                (LIST may be empty: no profile) installs what that build needs in addition
+#                and runs COMMAND again, so that a subset of the dependencies is tried first.
+#                --out DIR then takes what COMMAND left in /build/out.
 #   --with PATH  with --build-dsc: copy PATH (a file or a folder) into /build as well
 # The base systems (the test command's, and the build daemons' for --build-dsc) are made once
 # and kept as tarballs in $TILEMOOR_ROOT_CACHE (default /var/cache/tilemoor-fresh-root), made
@@ -40,12 +42,12 @@ me=fresh-root
 say() { echo "$me: $*" >&2; }
 die() { say "$*"; exit 2; }
 
-ref=HEAD cores= keep= out= as_root= dsc= profiles= with=()
+ref=HEAD cores= keep= out= as_root= dsc= stages=() with=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --with) with+=("$(realpath "$2")"); shift 2 ;;
     --build-dsc) dsc=$(realpath "$2"); shift 2 ;;
-    --profiles) profiles=$2; shift 2 ;;
+    --profiles) stages+=("$2"); shift 2 ;;
     --ref) ref=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
     --as-root) as_root=1; shift ;;
@@ -66,8 +68,9 @@ if [[ -n $dsc ]]; then
   for f in "${dsc_files[@]}"; do
     [[ -f $(dirname "$dsc")/$f ]] || die "$dsc lists $f, which is not beside it"
   done
-  [[ ${#command[@]} -gt 0 ]] ||
-    command=(sh -c 'dpkg-source -x ./*.dsc source && cd source && dpkg-buildpackage -us -uc -b')
+  [[ ${#command[@]} -gt 0 ]] || command=(sh -c 'dpkg-source -x ./*.dsc source && cd source &&
+    dpkg-buildpackage -us -uc -b && mkdir -p ../out && mv ../*.deb ../*.changes ../*.buildinfo ../out/')
+  [[ ${#stages[@]} -gt 0 ]] || stages=("")
 else
   [[ ${#command[@]} -gt 0 ]] || command=(scripts/test.sh)
   repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
@@ -80,8 +83,9 @@ if [[ $(id -u) != 0 ]]; then
   sudo -n true 2>/dev/null || die "needs root (for mounts and chroot): run it as root or with sudo"
   with_options=()
   for f in "${with[@]}"; do with_options+=(--with "$f"); done
+  for stage in "${stages[@]}"; do with_options+=(--profiles "$stage"); done
   exec sudo -n -- "$0" ${commit:+--ref "$commit"} ${cores:+--cores "$cores"} ${as_root:+--as-root} \
-    ${out:+--out "$out"} ${keep:+--keep} ${dsc:+--build-dsc "$dsc"} ${profiles:+--profiles "$profiles"} \
+    ${out:+--out "$out"} ${keep:+--keep} ${dsc:+--build-dsc "$dsc"} \
     "${with_options[@]}" -- "${command[@]}"
 fi
 probe=$(mktemp -d)
@@ -169,11 +173,13 @@ cleanup() {
   if [[ -n $out ]]; then
     local results=$root/home/player/out
     [[ -n $as_root ]] && results=$root/root/out
-    if [[ -n $dsc ]]; then
-      mkdir -p "$out" && find "$root/build" -maxdepth 1 -type f -exec cp --preserve=timestamps -t "$out" {} +
-      chown -R --reference="$out" "$out"
-    elif [[ -d $results ]]; then
-      mkdir -p "$out" && cp -a "$results/." "$out/"
+    [[ -n $dsc ]] && results=$root/build/out
+    if [[ -d $results ]]; then
+      mkdir -p "$out"
+      local owner
+      owner=$(stat -c %u:%g "$out")
+      cp -a "$results/." "$out/"
+      [[ -z $dsc ]] || chown -R "$owner" "$out"  # the builder is no one outside
     fi
   fi
   if [[ -n $keep ]]; then
@@ -191,7 +197,6 @@ tar -xf "$base" -C "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 echo "127.0.1.1 $(hostname)" >> "$root/etc/hosts"  # as on an installed system: sudo looks itself up
 share_debs "$cache/debs" "$root/var/cache/apt/archives"
-prepare=
 if [[ -n $dsc ]]; then
   # The build daemons' way: apt resolves the build dependencies, and the user who builds is no
   # one in particular (the root has no passwd package: the lines are written as useradd would).
@@ -203,8 +208,9 @@ if [[ -n $dsc ]]; then
   chmod 0644 "$root/build/"*
   for f in "${with[@]}"; do cp -r "$f" "$root/build/"; done
   chown 2000:2000 "$root/build"
-  prepare="apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq \
-    --no-install-recommends ${profiles:+-o APT::Build-Profiles=$profiles} /build/${dsc_files[0]} >/dev/null"
+  # A throwaway root: dpkg need not sync each file it writes, nor man-db index the manual pages.
+  echo force-unsafe-io > "$root/etc/dpkg/dpkg.cfg.d/tilemoor-unsafe-io"
+  rm -f "$root/var/lib/man-db/auto-update"
 elif [[ -n $as_root ]]; then
   user=root home=/root workdir=/root/tilemoor
 else
@@ -244,34 +250,49 @@ if [[ -n $cores ]]; then
   pin=(taskset -c "$(IFS=,; echo "${taken[*]}")")
 fi
 if [[ -n $dsc ]]; then
-  say "building $(basename "$dsc") in a fresh root of its build dependencies${profiles:+ (profiles: $profiles)}," \
-    "as $user${cores:+, pinned to $cores cores (${pin[2]})}"
+  say "building $(basename "$dsc") in a fresh root of its build dependencies, as" \
+    "$user${cores:+, pinned to $cores cores (${pin[2]})}"
 else
   say "running '${command[*]}' as $user in a fresh clone of $(git -C "$repo" rev-parse --short "$commit")" \
     "on a fresh Debian 12${cores:+, pinned to $cores cores (${pin[2]})}"
 fi
 # In a mount namespace of its own: the mounts end with it, whatever happens to this script.
+# With --build-dsc, each stage installs the build dependencies for its profiles (as root), then
+# runs the command.
 started=$SECONDS
 set -m
 "${pin[@]}" unshare --mount --propagation "$propagation" bash -c '
   set -e
-  root=$1 user=$2 home=$3 workdir=$4 prepare=$5 profiles=$6
+  root=$1 user=$2 home=$3 workdir=$4 dsc=$5 count=$6
   shift 6
+  stages=("${@:1:count}")
+  shift "$count"
   mount -t proc proc "$root/proc"
   mount -t sysfs sysfs "$root/sys"
   mount --rbind /dev "$root/dev"
   mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
-  if [[ -n $prepare ]]; then
-    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 sh -c "$prepare"
-    echo "fresh-root: build dependencies installed after $SECONDS s" >&2
+  # run PROFILES COMMAND...: COMMAND in the clone, or in /build, as the user, in a clean environment.
+  run() {
+    chroot "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i \
+      HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/bash TERM=dumb LANG=C.UTF-8 \
+      ${dsc:+DEB_BUILD_PROFILES="$1"} PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+      bash -c "cd \"\$0\" && exec \"\$@\"" "$workdir" "${@:2}"
+  }
+  if [[ -z $dsc ]]; then
+    run "" "$@"
+    exit 0
   fi
-  exec chroot "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i \
-    HOME="$home" USER="$user" LOGNAME="$user" \
-    SHELL=/bin/bash TERM=dumb LANG=C.UTF-8 ${profiles:+DEB_BUILD_PROFILES="$profiles"} \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c "cd \"\$0\" && exec \"\$@\"" "$workdir" "$@"' \
-  bash "$root" "$user" "$home" "$workdir" "$prepare" "$profiles" "${command[@]}" < /dev/null &
+  as_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
+  as_root apt-get update -qq
+  for profiles in "${stages[@]}"; do
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends \
+      ${profiles:+-o APT::Build-Profiles="$profiles"} "/build/$dsc" >/dev/null
+    echo "fresh-root: build dependencies${profiles:+ for the profiles $profiles} installed after $SECONDS s" >&2
+    run "$profiles" "$@"
+  done' \
+  bash "$root" "$user" "$home" "$workdir" "${dsc:+${dsc_files[0]}}" "${#stages[@]}" "${stages[@]}" \
+  "${command[@]}" < /dev/null &
 run_pid=$!
 set +m
 status=0
