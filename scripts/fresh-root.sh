@@ -27,10 +27,12 @@
 #                and runs COMMAND again, so that a subset of the dependencies is tried first.
 #                --out DIR then takes what COMMAND left in /build/out.
 #   --with PATH  with --build-dsc: copy PATH (a file or a folder) into /build as well
+#
 # The base systems (the test command's, and the build daemons' for --build-dsc) are made once
 # and kept as tarballs in $TILEMOOR_ROOT_CACHE (default /var/cache/tilemoor-fresh-root), made
-# again when the apt sources or the recipe change; a root holds the same cache (hard links), so
-# that a root made inside it (the test command's package builds) need not make them again. Each
+# again when the apt sources or the recipe change; a root gets the build daemons' base and the
+# downloaded .deb files in its own cache (hard links), so that a build root made inside it (the
+# test command's package builds) need not make its base or download again. Each
 # run unpacks a new copy in /var/tmp, mounts /proc, /sys, /dev, a private /dev/shm and /tmp in
 # it (in a mount namespace of its own, so nothing is mounted for the rest of the machine), runs
 # the command, stops whatever the command left running there and removes the copy, also when
