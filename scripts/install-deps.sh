@@ -6,6 +6,7 @@
 #                                           dependencies debian/control declares)
 #   scripts/install-deps.sh --test          also what the tests need (the package's among them)
 #   scripts/install-deps.sh --autopkgtest   what builds the package and runs its autopkgtest
+#   scripts/install-deps.sh --source        only what makes the source package (dpkg-dev)
 #   scripts/install-deps.sh --help          prints this and installs nothing
 #
 # Quick and quiet when everything is already there. Otherwise it says each step in one line and
@@ -23,7 +24,8 @@ packages=(
   libpulse-dev libasound2-dev libpulse0 libasound2
   fonts-ipafont-gothic qt6-wayland
 )
-package_packages=(dpkg-dev build-essential debhelper file)
+source_packages=(dpkg-dev)
+package_packages=("${source_packages[@]}" build-essential debhelper file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
   xvfb xauth xdotool x11-utils imagemagick libxtst6 libx11-6
@@ -38,6 +40,7 @@ test_packages=(
 wanted=("${packages[@]}")
 case "${1:-}" in
   '') ;;
+  --source) wanted=("${source_packages[@]}") ;;
   --test) wanted+=("${test_packages[@]}") ;;
   --package) wanted+=("${package_packages[@]}") ;;
   --autopkgtest) wanted+=("${package_packages[@]}" autopkgtest) ;;
@@ -52,7 +55,7 @@ done
 # The package's build dependencies are those of debian/control, whatever the lists above say.
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_deps=
-if [[ -n ${1:-} ]]; then
+if [[ -n ${1:-} && ${1:-} != --source ]]; then
   (cd "$source_dir" && dpkg-checkbuilddeps) >/dev/null 2>&1 || build_deps=1
 fi
 [[ ${#missing[@]} -eq 0 && -z $build_deps ]] && exit 0

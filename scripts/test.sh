@@ -8,9 +8,10 @@
 #      UndefinedBehaviorSanitizer): built, then its unit tests and the end-to-end tests (label
 #      e2e), which run the real program there, once per run, so that a memory error or a leak
 #      anywhere on a player's path fails the run;
-#   3. side by side with 2: the Debian packages, built twice with dpkg-buildpackage and compared
-#      (scripts/check-reproducible.sh), checked with lintian, unpacked and started; then a
-#      bounded fuzzing run of the cue reader (build-fuzz/, TILEMOOR_FUZZ_SECONDS, default 60)
+#   3. side by side with 1 and 2: the Debian source package, made twice, and its binary
+#      packages, built twice from the .dsc alone in a fresh root of its build dependencies as
+#      Debian's build daemons build them, and compared (scripts/check-reproducible.sh), checked
+#      with lintian, unpacked and started; then a bounded fuzzing run of the cue reader (build-fuzz/, TILEMOOR_FUZZ_SECONDS, default 60)
 #      beside the end-to-end tests.
 #
 # Any sanitizer report fails the run. Each phase prints when it starts, and the run ends with
@@ -60,7 +61,7 @@ side_job() {
   local name=$1
   shift
   set -m  # its own process group, so that all of it can be stopped
-  ("$@") > "$logs/$name.log" 2>&1 &
+  (trap "echo \$((SECONDS - $SECONDS)) > '$logs/$name.seconds'" EXIT; "$@") > "$logs/$name.log" 2>&1 &
   side_jobs[$name]=$!
   set +m
 }
@@ -73,7 +74,7 @@ finish() {
     echo "FAIL: $name (exit $status, output above and in $logs/$name.log)" >&2
     exit "$status"
   fi
-  echo "$name: passed ($(tail -n 1 "$logs/$name.log"))"
+  echo "$name: passed in $(cat "$logs/$name.seconds") s ($(tail -n 1 "$logs/$name.log"))"
 }
 stop_side_jobs() {
   local pid
@@ -85,6 +86,17 @@ trap 'stop_side_jobs; phase_times' EXIT
 phase "Installing what is missing"
 scripts/install-deps.sh --test
 
+# The source and binary packages, each made twice and compared byte for byte, the binary ones
+# built from the .dsc in roots of its build dependencies only (scripts/check-reproducible.sh);
+# then lintian, unpacked and started under Xvfb, its AppStream component composed with its icon.
+# It starts first: its builds are the longest chain, and it needs nothing of the trees.
+package() {
+  local changes
+  changes=$(scripts/check-reproducible.sh)
+  bash tests/e2e/package_check.sh "$changes" "$(dirname "$changes")"/tilemoor_*.dsc
+}
+side_job package package
+
 phase "Main tree: build"
 configure_release_tree build -DTILEMOOR_WERROR=ON
 cmake --build build
@@ -92,15 +104,6 @@ cmake --build build
 phase "Main tree: unit tests"
 ctest --test-dir build --output-on-failure -j2 -LE e2e
 
-# The source and binary packages, built twice by dpkg-buildpackage and compared byte for byte
-# (scripts/check-reproducible.sh); then lintian, unpacked and started under Xvfb, its AppStream
-# component composed with its icon.
-package() {
-  local changes
-  changes=$(scripts/check-reproducible.sh)
-  bash tests/e2e/package_check.sh "$changes"
-}
-side_job package package
 
 # The sanitizer tree skips the benchmarks; test discovery runs the test programs at build time,
 # so the options hold for the build as well. Reports also go to files, so that one from a process

@@ -1,25 +1,26 @@
 #!/usr/bin/env bash
 # The Debian packages, as a distribution would check them, without installing them:
 #
-#   package_check.sh tilemoor_VERSION_amd64.changes
+#   package_check.sh tilemoor_VERSION_ARCH.changes tilemoor_VERSION.dsc
 #
-# lintian --pedantic reports no error and no warning on the upload (the source package and the
-# binary packages the .changes lists); the game's package unpacks (dpkg-deb -x) into a temporary
+# lintian --pedantic reports no error and no warning on the source package (the .dsc) and the
+# binary packages the .changes lists; the game's package unpacks (dpkg-deb -x) into a temporary
 # root with the game stripped in /usr/games; the unpacked game starts under a private Xvfb, paints
 # its opening board and leaves with "End", its X11 class being the desktop entry's StartupWMClass;
 # and `appstreamcli compose` over the unpacked root accepts the component together with its icon.
 source "$(dirname "$0")/common.sh"
 
 changes=$(realpath "$1")
-deb=$(dirname "$changes")/$(sed -nE 's/^ [0-9a-f]{64} [0-9]+ (tilemoor_[^ ]*_amd64\.deb)$/\1/p' "$changes")
-[[ -f $deb ]] || fail "$changes lists no tilemoor_*_amd64.deb"
+dsc=$(realpath "$2")
+deb=$(dirname "$changes")/$(sed -nE 's/^ [0-9a-f]{64} [0-9]+ (tilemoor_[^ ]*\.deb)$/\1/p' "$changes")
+[[ -f $deb ]] || fail "$changes lists no tilemoor_*.deb"
 mkdir -m 700 "$tmp/home" "$tmp/runtime"
 export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime
 
 
 # lintian: its tags of error and warning severity fail; the rest (information, pedantic) is shown.
 status=0
-lintian --no-cfg --fail-on error,warning --display-info --pedantic "$changes" > "$tmp/lintian.txt" 2>&1 || status=$?
+lintian --no-cfg --fail-on error,warning --display-info --pedantic "$dsc" "$changes" > "$tmp/lintian.txt" 2>&1 || status=$?
 grep -v 'running with root privileges' "$tmp/lintian.txt" || true
 [[ $status == 0 ]] || fail "lintian reports errors or warnings (status $status)"
 

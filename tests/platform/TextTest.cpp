@@ -47,7 +47,7 @@ TEST_F(Text, PositiveHeightIsTheCell) {
 
 // The heights the game draws at need no spare pixel: the face's own cell is exactly right.
 TEST_F(Text, GameHeightsAreTheFacesOwnCell) {
-  if (DefaultFaceName() != QStringLiteral("IPAPGothic")) GTEST_SKIP() << "IPA P Gothic missing";
+  ASSERT_EQ(DefaultFaceName(), QStringLiteral("IPAPGothic")) << "IPA P Gothic is not installed (Debian package fonts-ipafont-gothic)";
   for (int height : {30, 66, 70}) {
     canvas.Font.SetHeight(height);
     EXPECT_EQ(NaturalCellHeight(canvas.Font.QtFont()), height);

@@ -130,7 +130,7 @@ TEST_F(VerticalText, UprightCharsAreSquares) {
 // "@" and a face: the vertical form of that face when it draws Japanese, otherwise of the
 // default face. The game's Japanese face names keep standing for the default face.
 TEST_F(VerticalText, NonJapaneseFaceUsesDefault) {
-  if (DefaultFaceName() != QStringLiteral("IPAPGothic")) GTEST_SKIP() << "IPA P Gothic missing";
+  ASSERT_EQ(DefaultFaceName(), QStringLiteral("IPAPGothic")) << "IPA P Gothic is not installed (Debian package fonts-ipafont-gothic)";
   struct Case {
     QString name;
     QString drawnWith;

@@ -10,6 +10,11 @@ program=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../need_tool.sh"
+need_tool compare imagemagick
+need_tool localedef libc-bin
+[[ -f /usr/share/i18n/locales/ja_JP ]] ||
+  fail "the ja_JP locale's source is not installed (Debian package locales); the test cannot run without it"
 
 mkdir "$tmp/locales"
 localedef -i ja_JP -f UTF-8 "$tmp/locales/ja_JP.UTF-8" 2> "$tmp/localedef.log" ||
