@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#if TILEMOOR_WITH_ALSA
 #include "AlsaDevice.h"
+#endif
 #include "ClockedDevice.h"
 #include "PulseDevice.h"
 
@@ -24,6 +26,7 @@ class SystemBackend : public AudioBackend {
       if (auto device = pulse_.Open(pulseWhyNot)) return device;
     }
     std::string alsaWhyNot;
+#if TILEMOOR_WITH_ALSA
     if (tryAlsa_ && alsa_.Load(alsaWhyNot)) {
       // Through PulseAudio's own plugin ALSA would reach the server that has just failed, and
       // wait on it as long again.
@@ -33,6 +36,9 @@ class SystemBackend : public AudioBackend {
         return device;
       }
     }
+#else
+    if (tryAlsa_) alsaWhyNot = "ALSA: not on this system";
+#endif
     whyNot = pulseWhyNot.empty() ? alsaWhyNot : alsaWhyNot.empty() ? pulseWhyNot : pulseWhyNot + "; " + alsaWhyNot;
     whyNot += !tryAlsa_   ? "; start PulseAudio or PipeWire, or unset TILEMOOR_AUDIO to try ALSA too"
               : !tryPulse_ ? "; unset TILEMOOR_AUDIO to try PulseAudio first"
@@ -44,7 +50,9 @@ class SystemBackend : public AudioBackend {
   bool tryPulse_;
   bool tryAlsa_;
   PulseBackend pulse_;
+#if TILEMOOR_WITH_ALSA
   AlsaApi alsa_;
+#endif
 };
 
 class NoBackend : public AudioBackend {
