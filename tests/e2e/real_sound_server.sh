@@ -7,6 +7,8 @@
 #
 #   real_sound_server.sh GAME_BINARY SOUNDS_DIR OUTPUT_DIR CASE
 #
+# (For the case sequence-soak, GAME_BINARY is tests/sound's cue_sequence.)
+#
 # CASE:
 #   heard-whole       the opening cue, "Start", a move and "End" are heard whole and in that
 #                     order; the game exits 0 after the end of "m0wave" was heard, and within
@@ -36,6 +38,14 @@
 #                     the board halfway there is kept as halfway.png);
 #                     the opening cue, "Start", the closing cue and "End" are heard whole and in
 #                     that order
+#   sequence-soak     no game: cue_sequence plays random cues in random modes, after pauses of none
+#                     (a third of them) up to 2.5 s, for SOAK_SECONDS (default 8), from the seed
+#                     TILEMOOR_SOAK_SEED (a number, or "random", the default; the seed is printed);
+#                     every sync cue is heard whole, and every async cue up to where the next
+#                     began, where the time between the two calls puts them (check_cues.py
+#                     --sequence). It opens with the opening cue and a quiet, as the game does
+#                     (on the rewinding sink nothing of a new stream is heard in its first two
+#                     seconds)
 # Everything on screen is checked with screenshots; times are liveness bounds only.
 source "$(dirname "$0")/common.sh"
 source "$here/pulse.sh"
@@ -50,7 +60,7 @@ rm -f "$out"/*
 fail() { echo "FAIL: $*" >&2; [[ -s $out/stderr.txt ]] && sed 's/^/game stderr: /' "$out/stderr.txt" >&2; exit 1; }
 
 recorder_pid= keeper_pid= marker_pid=
-start_xvfb || exit 1
+[[ $case == sequence-soak ]] || start_xvfb || exit 1
 start_pulse || exit 1
 on_exit stop_pulse
 on_exit stop_recording
@@ -293,6 +303,21 @@ case $case in
       WINWAVE M2WAVE WHITEWAVE M0WAVE || fail "the cues of a whole game were not heard in order"
     stop_recording
     [[ ! -s $out/stderr.txt ]] || fail "the game wrote to stderr"
+    ;;
+  sequence-soak)
+    start_recording monitor.raw
+    # PipeWire's service (0.3.65) loses the last 14 ms of "whitewave", heard as a fade: at this
+    # main and before it, and also when the server has read the cue and 85 ms of silence after it,
+    # so not from the device. The whole game checks "whitewave" there; the soak leaves it out.
+    without=()
+    [[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && without=(--without whitewave)
+    TILEMOOR_AUDIO=pulse "$game" --seed "${TILEMOOR_SOAK_SEED:-random}" --for "${SOAK_SECONDS:-8}" "${without[@]}" \
+      > "$out/sequence.txt" 2> "$out/stderr.txt" || fail "cue_sequence failed: $(tail -n 3 "$out/sequence.txt")"
+    echo "$(head -n 1 "$out/sequence.txt") (TILEMOOR_SOAK_SEED plays it again); $(grep -c '^play' "$out/sequence.txt") cues"
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" --sequence "$out/sequence.txt" \
+      "$out/monitor.raw" "$sounds" > "$out/heard.txt" || { cat "$out/heard.txt"; fail "the cues were not heard as played"; }
+    stop_recording
+    [[ ! -s $out/stderr.txt ]] || fail "cue_sequence wrote to stderr"
     ;;
   *) fail "no case $case" ;;
 esac
