@@ -37,9 +37,11 @@
 #                     celebration shows (every number grey, the fuchsia drawn, kept as won.png;
 #                     the board halfway there is kept as halfway.png);
 #                     the opening cue, "Start", the closing cue and "End" are heard whole and in
-#                     that order
+#                     that order. On the rewinding sink the harness's silent stream holds it at a
+#                     short latency, so the opening cue, the first of a new stream, is heard at once
+#                     there too (idle, the sink would play nothing of it for two seconds)
 #   sequence-soak     no game: cue_sequence plays random cues in random modes, after pauses of none
-#                     (a third of them) up to 2.5 s, for SOAK_SECONDS (default 8), from the seed
+#                     (half of them) up to 2.5 s, for SOAK_SECONDS (default 12), from the seed
 #                     TILEMOOR_SOAK_SEED (a number, or "random", the default; the seed is printed);
 #                     every sync cue is heard whole, and every async cue up to where the next
 #                     began, where the time between the two calls puts them (check_cues.py
@@ -83,6 +85,11 @@ start_recording_as_heard() {
   parec -d "$(pulse_sink_monitor)" --raw --format=u8 --rate=8000 --channels=1 > "$out/$1" &
   recorder_pid=$!
   wait_for stream_of "$recorder_pid" source-outputs || fail "the recording did not start"
+}
+# The server holds samples of a playback stream of the game's (its buffer is not empty).
+game_stream_fed() {
+  pactl list sink-inputs 2>/dev/null | awk '/^Sink Input #/ { held = 0 } /Buffer Latency:/ { held = $3 > 0 }
+    /application.name = "Tilemoor"/ && held { fed = 1 } END { exit !fed }'
 }
 recording() { stream_of "$keeper_pid" sink-inputs && stream_of "$recorder_pid" source-outputs && [[ -s $1 ]]; }
 shape=()
@@ -238,6 +245,13 @@ case $case in
     # no short latency, so a sink that plays ahead of time does so here too.
     start_recording_as_heard monitor.raw
     on_exit cp "$PULSE_DIR/daemon.log" "$out/daemon.log"
+    # Whether the server ever held samples of the game's stream, looked for from before launch: on
+    # the rewinding sink the recording holds nothing of the game's, and would hold as little if
+    # the game made no sound at all.
+    fed_pid=
+    ( until game_stream_fed; do sleep 0.005; done; : > "$out/fed" ) &
+    fed_pid=$!
+    on_exit stop fed_pid
     launch
     press_start  # during the opening cue
     xdotool mousemove --window "$window" 358 408
@@ -255,6 +269,7 @@ case $case in
     if [[ ${TILEMOOR_TEST_SERVER:-pulse-norewinds} == pulse ]]; then
       # Nothing of the game's was heard: the sink was still playing what it had played ahead.
       stop_recording
+      [[ -e $out/fed ]] || fail "the server never held a sample of the game's stream: the game made no sound"
       python3 -c 'import sys; sys.exit(any(abs(v - 128) > 8 for v in open(sys.argv[1], "rb").read()))' \
         "$out/monitor.raw" || fail "the sink played some of the game's cues after all: is it still the one described?"
     else
@@ -311,11 +326,12 @@ case $case in
     # so not from the device. The whole game checks "whitewave" there; the soak leaves it out.
     without=()
     [[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && without=(--without whitewave)
-    TILEMOOR_AUDIO=pulse "$game" --seed "${TILEMOOR_SOAK_SEED:-random}" --for "${SOAK_SECONDS:-8}" "${without[@]}" \
-      > "$out/sequence.txt" 2> "$out/stderr.txt" || fail "cue_sequence failed: $(tail -n 3 "$out/sequence.txt")"
+    TILEMOOR_AUDIO=pulse "$game" --seed "${TILEMOOR_SOAK_SEED:-random}" --for "${SOAK_SECONDS:-12}" "${without[@]}" \
+      > "$out/sequence.txt" 2> "$out/stderr.txt" && played=0 || played=$?
     echo "$(head -n 1 "$out/sequence.txt") (TILEMOOR_SOAK_SEED plays it again); $(grep -c '^play' "$out/sequence.txt") cues"
     python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" --sequence "$out/sequence.txt" \
       "$out/monitor.raw" "$sounds" > "$out/heard.txt" || { cat "$out/heard.txt"; fail "the cues were not heard as played"; }
+    ((played == 0)) || fail "a sync cue did not end heard whole: $(grep '^ended' "$out/sequence.txt" | grep -v heard-whole | head -n 1)"
     stop_recording
     [[ ! -s $out/stderr.txt ]] || fail "cue_sequence wrote to stderr"
     ;;

@@ -5,7 +5,7 @@
 //   cue_sequence STEP...        a STEP is NAME:sync, NAME:async or a pause in ms
 //   cue_sequence --seed N|random --for SECONDS [--without NAME]
 //                               the opening cue and 2.5 s of quiet, then random cues in random
-//                               modes, each after a pause: none for a third of them, else from
+//                               modes, each after a pause: none for half of them, else from
 //                               0 to 2.5 s; for at least SECONDS more (never the cue NAME)
 //
 // Prints "seed N" first (random sequences), then per cue "play NAME MODE AT_MS" (AT_MS since
@@ -61,7 +61,7 @@ std::vector<Step> RandomSteps(std::uint32_t seed, int seconds, const char* witho
     steps.push_back(Step{kCues[cue], sync, 0});
     totalMs += sync ? kCueMs[cue] : 0;
     // A click right after the last cue, or any time up to 2.5 s later.
-    const int pause = std::bernoulli_distribution(1.0 / 3)(draw) ? 0 : std::uniform_int_distribution<int>(0, 2500)(draw);
+    const int pause = std::bernoulli_distribution(0.5)(draw) ? 0 : std::uniform_int_distribution<int>(0, 2500)(draw);
     if (pause > 0) steps.push_back(Step{"", false, pause});
     totalMs += pause;
   }
