@@ -151,6 +151,7 @@ class PulseStream {
     const Locked locked(*this);
     held_.clear();
     allHeardAt_.reset();
+    lastHeardAt_.reset();
     padded_ = false;
     if (!Good()) return false;
     resting_ = false;
@@ -206,10 +207,17 @@ class PulseStream {
           stalled_ = true;
           return std::nullopt;
         }
+        lastHeardAt_ = now + static_cast<pa_usec_t>(std::chrono::duration_cast<microseconds>(pending).count());
         return pending;
       }
       notFalling_.reset();
-      if (!allHeardAt_) allHeardAt_ = now + static_cast<pa_usec_t>(std::chrono::duration_cast<microseconds>(unheard).count());
+      if (!allHeardAt_) {
+        // The latency of a sink that reads in blocks (PulseAudio's null sink: 50 ms) counts to the
+        // end of the block it read last, of which the cue's tail may be only the beginning: the
+        // account before, with samples still unread, saw that end nearer.
+        allHeardAt_ = now + static_cast<pa_usec_t>(std::chrono::duration_cast<microseconds>(unheard).count());
+        if (lastHeardAt_) allHeardAt_ = std::min(*allHeardAt_, std::max(*lastHeardAt_, now));
+      }
       return microseconds(*allHeardAt_ > now ? *allHeardAt_ - now : 0);
     }
     return std::nullopt;
@@ -416,6 +424,9 @@ class PulseStream {
   // By libpulse's clock, when all that was sent will have been heard, by the first account that
   // had the server read it all.
   std::optional<pa_usec_t> allHeardAt_;
+  // By libpulse's clock, when all that was sent will have been heard, by the latest account that
+  // had the server still to read some of it.
+  std::optional<pa_usec_t> lastHeardAt_;
   std::vector<std::int16_t> held_;       // samples not yet sent (see Write)
 };
 
