@@ -94,6 +94,12 @@ game_stream_fed() {
 recording() { stream_of "$keeper_pid" sink-inputs && stream_of "$recorder_pid" source-outputs && [[ -s $1 ]]; }
 shape=()
 [[ ${TILEMOOR_TEST_SERVER:-pulse-norewinds} == pulse-norewinds ]] || shape=(--shape)
+# PipeWire's service (0.3.65) now and then plays "whitewave" fading out from 40 ms on, and
+# nothing of its last 15 ms, while other cues in the same recording come out sample for sample:
+# with or without a cue after it, and also when it has read the cue and 85 ms of silence after
+# it, so not from the device. There "whitewave" is found whole by its shape, and judged part by
+# part over its first 40 ms.
+[[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && shape+=(--judge-first WHITEWAVE=40)
 # heard CUE...: waits until the recording holds each CUE whole, in that order.
 heard() {
   python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" "$@" >> "$out/heard.txt" ||
@@ -321,12 +327,7 @@ case $case in
     ;;
   sequence-soak)
     start_recording monitor.raw
-    # PipeWire's service (0.3.65) loses the last 14 ms of "whitewave", heard as a fade: at this
-    # main and before it, and also when the server has read the cue and 85 ms of silence after it,
-    # so not from the device. The whole game checks "whitewave" there; the soak leaves it out.
-    without=()
-    [[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && without=(--without whitewave)
-    TILEMOOR_AUDIO=pulse "$game" --seed "${TILEMOOR_SOAK_SEED:-random}" --for "${SOAK_SECONDS:-12}" "${without[@]}" \
+    TILEMOOR_AUDIO=pulse "$game" --seed "${TILEMOOR_SOAK_SEED:-random}" --for "${SOAK_SECONDS:-12}" \
       > "$out/sequence.txt" 2> "$out/stderr.txt" && played=0 || played=$?
     echo "$(head -n 1 "$out/sequence.txt") (TILEMOOR_SOAK_SEED plays it again); $(grep -c '^play' "$out/sequence.txt") cues"
     python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" --sequence "$out/sequence.txt" \

@@ -3,10 +3,10 @@
 // tests/e2e/cue_soak.sh to check against a recording of the server.
 //
 //   cue_sequence STEP...        a STEP is NAME:sync, NAME:async or a pause in ms
-//   cue_sequence --seed N|random --for SECONDS [--without NAME]
+//   cue_sequence --seed N|random --for SECONDS
 //                               the opening cue and 2.5 s of quiet, then random cues in random
 //                               modes, each after a pause: none for half of them, else from
-//                               0 to 2.5 s; for at least SECONDS more (never the cue NAME)
+//                               0 to 2.5 s; for at least SECONDS more
 //
 // Prints "seed N" first (random sequences), then per cue "play NAME MODE AT_MS" (AT_MS since
 // the first cue was handed over) and, once a sync wait is over, "ended NAME HOW" with how the
@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <strings.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +46,7 @@ const char* NameOf(AudioCueOutput::CueEnd end) {
   return "?";
 }
 
-std::vector<Step> RandomSteps(std::uint32_t seed, int seconds, const char* without) {
+std::vector<Step> RandomSteps(std::uint32_t seed, int seconds) {
   static const char* const kCues[] = {"winwave", "Blackwave", "m2wave", "whitewave", "m0wave"};
   static const int kCueMs[] = {1329, 97, 69, 61, 209};
   std::mt19937 draw(seed);
@@ -56,7 +55,6 @@ std::vector<Step> RandomSteps(std::uint32_t seed, int seconds, const char* witho
   int totalMs = 0;
   while (totalMs < seconds * 1000) {
     const std::size_t cue = std::uniform_int_distribution<std::size_t>(0, 4)(draw);
-    if (without != nullptr && strcasecmp(kCues[cue], without) == 0) continue;
     const bool sync = std::bernoulli_distribution(0.5)(draw);
     steps.push_back(Step{kCues[cue], sync, 0});
     totalMs += sync ? kCueMs[cue] : 0;
@@ -110,12 +108,11 @@ int Run(const std::vector<Step>& steps) {
 int main(int argc, char** argv) {
   using tilemoor::Step;
   std::vector<Step> steps;
-  if ((argc == 5 || (argc == 7 && std::strcmp(argv[5], "--without") == 0)) && std::strcmp(argv[1], "--seed") == 0 &&
-      std::strcmp(argv[3], "--for") == 0) {
+  if (argc == 5 && std::strcmp(argv[1], "--seed") == 0 && std::strcmp(argv[3], "--for") == 0) {
     const std::uint32_t seed = std::strcmp(argv[2], "random") == 0 ? std::random_device{}()
                                                                    : static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
     std::printf("seed %u\n", seed);
-    steps = tilemoor::RandomSteps(seed, std::atoi(argv[4]), argc == 7 ? argv[6] : nullptr);
+    steps = tilemoor::RandomSteps(seed, std::atoi(argv[4]));
   } else {
     for (int i = 1; i < argc; ++i) {
       Step step;
@@ -127,7 +124,7 @@ int main(int argc, char** argv) {
     }
   }
   if (steps.empty()) {
-    std::fprintf(stderr, "usage: cue_sequence STEP... | --seed N|random --for SECONDS [--without NAME]\n");
+    std::fprintf(stderr, "usage: cue_sequence STEP... | --seed N|random --for SECONDS\n");
     return 2;
   }
   return tilemoor::Run(steps);
