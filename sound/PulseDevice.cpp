@@ -30,8 +30,7 @@ constexpr std::chrono::seconds kConnectPatience{3};
 // account. A server that is slower than that has stalled (a stopped
 // daemon); the stream is then given up for good, and the cue with it.
 constexpr std::chrono::seconds kAnswerPatience{2};
-// PipeWire's longest period by default (2048 frames at 48 kHz), and the most a read between two
-// accounts is taken for.
+// PipeWire's longest period by default (2048 frames at 48 kHz).
 constexpr nanoseconds kLongestReadAhead = microseconds(42'667);
 // The silence sent after a cue on PipeWire's service (see Pad): two of its longest periods.
 constexpr std::size_t kPaddingBytes = 2 * 342 * kBytesPerSample;
@@ -175,7 +174,7 @@ class PulseStream {
   //
   // PipeWire's service reads a stream a period ahead of the graph, which plays it in the period
   // after, and counts neither in its latency: there the account is lengthened by the period,
-  // the most the server has been seen to read at once. It also keeps back a tail shorter than a
+  // the least the server has been seen to read at once. It also keeps back a tail shorter than a
   // period until more comes, so once all of a cue is sent, silence follows it (Pad), which is
   // not waited for. (It could be asked to play the tail out, a drain, but its answer is not the
   // drain's own: a drain's end answers whichever drain was asked last, and a drain asked while
@@ -274,13 +273,14 @@ class PulseStream {
     if (api_.pa_stream_write(stream_, silence.data(), kPaddingBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0) padded_ = true;
   }
 
-  // What PipeWire's service has read but not yet played (see Pending): the most it has been
-  // seen to read between two accounts, or its longest period by default until it has been seen.
+  // What PipeWire's service has read but not yet played (see Pending): a period, the least it has
+  // been seen to read between two accounts (it reads a period at a time), or its longest period by
+  // default until it has been seen.
   nanoseconds ReadAhead(const pa_timing_info& timing) {
     if (!pipeWire_) return nanoseconds(0);
     if (lastRead_ && timing.read_index > *lastRead_) {
       const std::int64_t step = (timing.read_index - *lastRead_) / static_cast<std::int64_t>(kBytesPerSample);
-      readAhead_ = std::max(readAhead_.value_or(nanoseconds(0)), std::min(SamplesToTime(step), kLongestReadAhead));
+      readAhead_ = std::min(readAhead_.value_or(kLongestReadAhead), SamplesToTime(step));
     }
     lastRead_ = timing.read_index;
     return readAhead_.value_or(kLongestReadAhead);
