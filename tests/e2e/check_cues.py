@@ -249,7 +249,7 @@ def report_exit(lines, whole, burst, at, exit_within, passed):
     return True, passed
 
 
-def find_near(heard, heard_envelope, wanted, lo, hi, shape):
+def find_near(heard, heard_envelope, wanted, lo, hi, shape, earliest=False):
     """Where `wanted` begins in `heard` between samples lo and hi: (sample, correlation), or None."""
     lo, hi = max(0, lo), min(hi, len(heard) - len(wanted))
     if hi < lo:
@@ -268,7 +268,7 @@ def find_near(heard, heard_envelope, wanted, lo, hi, shape):
     for _, k in sorted(scores, reverse=True):
         if all(abs(k - other) > 2 * REFINE_BLOCKS for other in candidates):
             candidates.append(k)
-        if len(candidates) == 4:
+        if len(candidates) == (CANDIDATES if earliest else 4):
             break
     opening = wanted[:ALIGN_SAMPLES]
     matches = []
@@ -287,9 +287,12 @@ def find_near(heard, heard_envelope, wanted, lo, hi, shape):
                           (last + 1, best[0] + REFINE_BLOCKS * BLOCK)
         if best is not None:
             matches.append(best)
-    # The earliest place where the cue is, as in find_by_shape.
-    good = sorted(m for m in matches if m[1] >= MIN_CORRELATION)
-    return good[0] if good else max(matches, key=lambda m: m[1], default=None)
+    # The place most like it (a cue that repeats itself is much like itself a period off), the
+    # earliest of those as like it (the same cue played again later).
+    if not matches:
+        return None
+    best = max(corr for _, corr in matches)
+    return min(m for m in matches if m[1] >= best - 0.02)
 
 
 def examine_sequence(heard, plays, sounds, shape, late_by_ms=MAX_DELAY_MS, judged={}):
@@ -314,7 +317,7 @@ def examine_sequence(heard, plays, sounds, shape, late_by_ms=MAX_DELAY_MS, judge
         else:
             lo = anchor[1] + at - anchor[0] - MIN_DELAY_MS * RATE // 1000
             hi = anchor[1] + at - anchor[0] + round(late_by_ms * RATE / 1000)
-        match = find_near(source, heard_envelope, probe, lo, hi, shape)
+        match = find_near(source, heard_envelope, probe, lo, hi, shape, earliest=anchor is None)
         if match is None or (shape and match[1] < MIN_CORRELATION):
             detail = "" if match is None else f" (best {match[0] / RATE:.3f} s, correlation {match[1]:.2f})"
             lines.append(f"FAIL: {name} {mode} ({at_ms / 1000:.3f} s) is not in the recording "
