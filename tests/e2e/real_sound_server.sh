@@ -327,7 +327,8 @@ case $case in
     ;;
   sequence-soak)
     start_recording monitor.raw
-    TILEMOOR_AUDIO=pulse "$game" --seed "${TILEMOOR_SOAK_SEED:-random}" --for "${SOAK_SECONDS:-12}" \
+    # At the server's priority, as the game runs here (see launch).
+    TILEMOOR_AUDIO=pulse "${raised[@]}" "$game" --seed "${TILEMOOR_SOAK_SEED:-random}" --for "${SOAK_SECONDS:-12}" \
       > "$out/sequence.txt" 2> "$out/stderr.txt" && played=0 || played=$?
     echo "$(head -n 1 "$out/sequence.txt") (TILEMOOR_SOAK_SEED plays it again); $(grep -c '^play' "$out/sequence.txt") cues"
     python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" --sequence "$out/sequence.txt" \
