@@ -98,6 +98,7 @@ int Run(const std::vector<Step>& steps) {
       allHeard = allHeard && end == AudioCueOutput::CueEnd::HeardWhole;
     }
   }
+  output.WaitUntilDone();  // the last cue is heard out before the output goes
   std::printf("done %.1f\n", sinceBegan());
   return allHeard ? 0 : 1;
 }
