@@ -10,7 +10,8 @@
 # per core plus one, and stopped when this script ends. Each run's CTest output (ctest.log, and
 # CTest's own LastTest.log) and the tests' out/ folder are kept in OUT/run-NN (OUT:
 # REPEAT_E2E_OUT, default BUILD_TREE/repeat-e2e, emptied first). At the end every failure is
-# listed with its run and folder; the exit status is 1 if any run failed.
+# listed with its run and folder; the exit status is 1 if any run failed. REPEAT_E2E_TESTS, a
+# regular expression, runs only the end-to-end tests it matches (ctest -R).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -55,7 +56,8 @@ for run in $(seq -f '%02g' "$runs"); do
   mkdir -p "$dir"
   rm -rf "$tree/tests/e2e/out" "$tree/Testing/Temporary/LastTestsFailed.log"
   status=0
-  ctest --test-dir "$tree" -L e2e --output-on-failure > "$dir/ctest.log" 2>&1 || status=$?
+  ctest --test-dir "$tree" -L e2e ${REPEAT_E2E_TESTS:+-R "$REPEAT_E2E_TESTS"} --output-on-failure > "$dir/ctest.log" 2>&1 ||
+    status=$?
   cp "$tree/Testing/Temporary/LastTest.log" "$dir/" 2>/dev/null || true
   [[ -d $tree/tests/e2e/out ]] && cp -r "$tree/tests/e2e/out" "$dir/out"
   summary=$(grep -E 'tests passed|tests failed' "$dir/ctest.log" | tail -n 1)

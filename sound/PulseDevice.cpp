@@ -30,6 +30,10 @@ constexpr std::chrono::seconds kConnectPatience{3};
 // account. A server that is slower than that has stalled (a stopped
 // daemon); the stream is then given up for good, and the cue with it.
 constexpr std::chrono::seconds kAnswerPatience{2};
+// PipeWire's longest period by default (2048 frames at 48 kHz).
+constexpr nanoseconds kLongestReadAhead = microseconds(42'667);
+// The silence sent after a cue on PipeWire's service (see Pad): two of its longest periods.
+constexpr std::size_t kPaddingBytes = 2 * 342 * kBytesPerSample;
 
 }  // namespace
 
@@ -146,6 +150,8 @@ class PulseStream {
     const Locked locked(*this);
     held_.clear();
     allHeardAt_.reset();
+    lastHeardAt_.reset();
+    padded_ = false;
     if (!Good()) return false;
     resting_ = false;
     if (corked_) {
@@ -160,32 +166,57 @@ class PulseStream {
   }
 
   // What is still to be heard: what the server has still to play, by its own account asked for
-  // afresh, and then what is still held here. Sends what the server has room for; once all is
-  // sent, asks the server to play it out (PipeWire's service keeps back a tail shorter than its
-  // graph's period until more comes). Until the server has read everything its latest account
-  // counts, later or not (PipeWire's service may start late after a flush, and says so); after
-  // that only its own latency is left, which it may go on reporting unchanged (PipeWire's
-  // service does, once drained), so time runs down from the first such account.
+  // afresh, and then what is still held here. Sends what the server has room for. Until the
+  // server has read everything its latest account counts, later or not (PipeWire's service may
+  // start late after a flush, and says so); after that only its own latency is left, which it
+  // may go on reporting unchanged (PipeWire's service does, once run dry), so time runs down
+  // from the first such account.
+  //
+  // PipeWire's service reads a stream a period ahead of the graph, which plays it in the period
+  // after, and counts neither in its latency: there the account is lengthened by the period,
+  // the least the server has been seen to read at once. It also keeps back a tail shorter than a
+  // period until more comes, so once all of a cue is sent, silence follows it (Pad), which is
+  // not waited for. (It could be asked to play the tail out, a drain, but its answer is not the
+  // drain's own: a drain's end answers whichever drain was asked last, and a drain asked while
+  // an earlier one is ending leaves the stream drained for good, never read again.) PulseAudio
+  // plays every stream to its end.
+  //
+  // A stream whose account says samples are still to be heard, and has not fallen for longer
+  // than it said they would take and a whole buffer more, is not being played any more (a
+  // server that stopped processing it): it is given up for good, as a stalled one is.
   std::optional<nanoseconds> Pending() {
     const Locked locked(*this);
     if (!held_.empty() && !Send()) return std::nullopt;
-    if (held_.empty() && !drainAsked_) {
-      if (pa_operation* drain = api_.pa_stream_drain(stream_, nullptr, nullptr)) api_.pa_operation_unref(drain);
-      drainAsked_ = true;
-    }
+    if (held_.empty() && pipeWire_ && !padded_ && !nothingSentSinceFlush_) Pad();
     while (Good()) {
       if (!AwaitAnswer(api_.pa_stream_update_timing_info(stream_, &Answered, this))) return std::nullopt;
       // The library knows its write index again from an account asked for after the write.
       const pa_timing_info* timing = api_.pa_stream_get_timing_info(stream_);
       if (timing == nullptr || timing->write_index_corrupt || timing->read_index_corrupt) continue;
-      const nanoseconds unheard = UnheardByAccount(*timing, api_.pa_timeval_age(&timing->timestamp));
       const pa_usec_t now = api_.pa_rtclock_now();
-      if (!held_.empty() || timing->read_index < timing->write_index) {
+      // The silence after the cue is not waited for.
+      pa_timing_info account = *timing;
+      account.write_index -= padded_ ? kPaddingBytes : 0;
+      const nanoseconds unheard = UnheardByAccount(account, api_.pa_timeval_age(&timing->timestamp)) + ReadAhead(*timing);
+      if (!held_.empty() || account.read_index < account.write_index) {
         allHeardAt_.reset();
         // What is still held follows what the server has.
-        return unheard + SamplesToTime(static_cast<std::int64_t>(held_.size()));
+        const nanoseconds pending = unheard + SamplesToTime(static_cast<std::int64_t>(held_.size()));
+        if (NotPlayedAnyMore(*timing, pending, now)) {
+          stalled_ = true;
+          return std::nullopt;
+        }
+        lastHeardAt_ = now + static_cast<pa_usec_t>(std::chrono::duration_cast<microseconds>(pending).count());
+        return pending;
       }
-      if (!allHeardAt_) allHeardAt_ = now + static_cast<pa_usec_t>(std::chrono::duration_cast<microseconds>(unheard).count());
+      notFalling_.reset();
+      if (!allHeardAt_) {
+        // The latency of a sink that reads in blocks (PulseAudio's null sink: 50 ms) counts to the
+        // end of the block it read last, of which the cue's tail may be only the beginning: the
+        // account before, with samples still unread, saw that end nearer.
+        allHeardAt_ = now + static_cast<pa_usec_t>(std::chrono::duration_cast<microseconds>(unheard).count());
+        if (lastHeardAt_) allHeardAt_ = std::min(*allHeardAt_, std::max(*lastHeardAt_, now));
+      }
       return microseconds(*allHeardAt_ > now ? *allHeardAt_ - now : 0);
     }
     return std::nullopt;
@@ -233,6 +264,41 @@ class PulseStream {
     return answered;
   }
 
+  // Sends silence after the cue, at least a period of PipeWire's service, which then reads the
+  // cue's tail too; without waiting: when the server has no room for it yet, a later call sends it.
+  void Pad() {
+    const std::size_t room = api_.pa_stream_writable_size(stream_);
+    if (room == static_cast<std::size_t>(-1) || room < kPaddingBytes) return;
+    static const std::vector<std::int16_t> silence(kPaddingBytes / kBytesPerSample, 0);
+    if (api_.pa_stream_write(stream_, silence.data(), kPaddingBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0) padded_ = true;
+  }
+
+  // What PipeWire's service has read but not yet played (see Pending): a period, the least it has
+  // been seen to read between two accounts (it reads a period at a time), or its longest period by
+  // default until it has been seen.
+  nanoseconds ReadAhead(const pa_timing_info& timing) {
+    if (!pipeWire_) return nanoseconds(0);
+    if (lastRead_ && timing.read_index > *lastRead_) {
+      const std::int64_t step = (timing.read_index - *lastRead_) / static_cast<std::int64_t>(kBytesPerSample);
+      readAhead_ = std::min(readAhead_.value_or(kLongestReadAhead), SamplesToTime(step));
+    }
+    lastRead_ = timing.read_index;
+    return readAhead_.value_or(kLongestReadAhead);
+  }
+
+  // Whether the account, saying `pending` is still to be heard at `now`, shows a stream the
+  // server no longer plays: since an earlier account the server has read nothing and what is
+  // still to be heard has not fallen, for longer than that account said was left and a whole
+  // buffer more.
+  bool NotPlayedAnyMore(const pa_timing_info& timing, nanoseconds pending, pa_usec_t now) {
+    const auto pendingUs = static_cast<pa_usec_t>(std::chrono::duration_cast<microseconds>(pending).count());
+    if (!notFalling_ || timing.read_index != notFalling_->readIndex || pendingUs + 1000 < notFalling_->pendingUs) {
+      notFalling_ = Account{now, pendingUs, timing.read_index};
+      return false;
+    }
+    return now > notFalling_->at + notFalling_->pendingUs + kBufferMicroseconds;
+  }
+
   // Sends as much of what is held back as the server has room for, without waiting; with the
   // lock held.
   bool Send() {
@@ -247,7 +313,7 @@ class PulseStream {
     const pa_seek_mode_t from = nothingSentSinceFlush_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
     if (api_.pa_stream_write(stream_, held_.data(), taken * kBytesPerSample, nullptr, 0, from) < 0) return false;
     nothingSentSinceFlush_ = false;
-    drainAsked_ = false;
+    padded_ = false;
     allHeardAt_.reset();
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));
     return true;
@@ -337,7 +403,7 @@ class PulseStream {
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  bool stalled_ = false;  // the server left a wait unanswered past its patience
+  bool stalled_ = false;  // the server left a wait unanswered past its patience, or stopped playing the stream
   bool resting_ = false;
   bool corked_ = false;
   pa_time_event* pauseTimer_ = nullptr;  // while resting, until the stream is paused
@@ -345,10 +411,23 @@ class PulseStream {
   bool pipeWire_ = false;                // PipeWire's PulseAudio service, not PulseAudio itself
   bool flushSucceeded_ = false;          // the server's answer to the latest flush
   bool nothingSentSinceFlush_ = false;   // a flush succeeded, and no sample has gone to the server since
-  bool drainAsked_ = false;              // everything sent since was asked to be played out
+  bool padded_ = false;                  // silence follows what was sent since (see Pad)
+  std::optional<std::int64_t> lastRead_; // the server's read index by the latest account
+  std::optional<nanoseconds> readAhead_;  // see ReadAhead
+  // The account since which the server has read nothing and what is still to be heard has not
+  // fallen: when, what it said was left, and where the server was reading.
+  struct Account {
+    pa_usec_t at;
+    pa_usec_t pendingUs;
+    std::int64_t readIndex;
+  };
+  std::optional<Account> notFalling_;
   // By libpulse's clock, when all that was sent will have been heard, by the first account that
   // had the server read it all.
   std::optional<pa_usec_t> allHeardAt_;
+  // By libpulse's clock, when all that was sent will have been heard, by the latest account that
+  // had the server still to read some of it.
+  std::optional<pa_usec_t> lastHeardAt_;
   std::vector<std::int16_t> held_;       // samples not yet sent (see Write)
 };
 

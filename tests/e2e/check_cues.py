@@ -2,7 +2,9 @@
 """Finds the game's cues in a recording of the sound server's monitor (8000 Hz, unsigned 8-bit,
 mono: the cues' own format, so a cue that was heard whole is there byte for byte).
 
-Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--quiet-between]] [--marker [--exit-within MS]] CUE...
+Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--quiet-between] [--judge-first CUE=MS]...]
+                     [--marker [--exit-within MS]] CUE...
+       check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--judge-first CUE=MS]...] --sequence LOG
 
 With --shape a cue is found by its shape rather than its bytes, for servers whose monitor is not
 byte-exact (PipeWire mixes in floating point at its own rate and resamples; PulseAudio's rewinding
@@ -21,6 +23,17 @@ cue's end (the game let the device go only once the cue had been heard), and the
 end to the burst's first sample is printed as "exit_after_ms"; with --exit-within it must be at
 most MS. The burst is found by its first sample, not as one run: on a busy machine the stream
 that plays it may itself run dry and split it.
+
+With --judge-first CUE=MS, CUE (a file name, e.g. WHITEWAVE) is found by all of its shape but
+judged part by part over its first MS only.
+
+With --sequence the cues are those LOG says were played ("play NAME sync|async AT_MS" lines, as
+tests/sound's cue_sequence prints them), and each is looked for near where the time since the
+cue before puts it (from MIN_DELAY_MS before to MAX_DELAY_MS after, or --late-by MS): a sync cue, and an async one
+the next cue came after the end of, must be there whole; an async cue the next one came before the
+end of must be there from its start up to where the next one begins in the recording, less
+CUT_SLACK_MS (a flush takes effect at a period's boundary), and no further. One of which less than
+MIN_JUDGED_MS was to be heard is not judged (said so).
 
 With --wait the recording is read again until everything looked for is in it (the recorder may
 still be writing it), for at most SECONDS; only then is it judged.
@@ -45,6 +58,10 @@ REFINE_BLOCKS = 8            # how far either side of each the cue is looked for
 QUIET_LEVEL = 8               # of 128: what counts as silence between cues
 EDGE_SAMPLES = 40             # 5 ms
 MARKER_LEVEL = 0xF0           # the marker's samples, after resampling, are at least this loud
+MIN_DELAY_MS = 100            # --sequence: how much sooner than the cue before puts it a cue may start
+MAX_DELAY_MS = 400            # and how much later
+CUT_SLACK_MS = 20
+MIN_JUDGED_MS = 30
 
 
 def samples_of(path):
@@ -154,7 +171,7 @@ def whole_in_shape(heard, wanted, at):
     return None
 
 
-def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False):
+def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False, judged={}):
     """examine() for a recording that holds the cues' shape, not their bytes."""
     heard = list(heard)
     heard_envelope = envelope(heard)
@@ -170,7 +187,7 @@ def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False
             found_all = passed = False
             break
         found, corr = match
-        why_not = whole_in_shape(heard, wanted, found)
+        why_not = whole_in_shape(heard, wanted[:judged.get(name, len(wanted))], found)
         if why_not is not None:
             lines.append(f"FAIL: {name} at {found / RATE:.3f} s is not whole: {why_not}")
             found_all = passed = False
@@ -183,8 +200,9 @@ def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False
                              f"{(at + EDGE_SAMPLES + loud) / RATE:.3f} s")
                 found_all = passed = False
                 break
+        first = f", judged over its first {judged[name] * 1000 // RATE} ms" if name in judged else ""
         lines.append(f"{name}: {found / RATE:.3f} s to {(found + len(wanted)) / RATE:.3f} s, whole in shape "
-                     f"(correlation {corr:.3f})")
+                     f"(correlation {corr:.3f}{first})")
         at = found + len(wanted)
     if marker and found_all:
         burst = next((i for i in range(at, len(heard)) if heard[i] >= MARKER_LEVEL), -1)
@@ -231,20 +249,151 @@ def report_exit(lines, whole, burst, at, exit_within, passed):
     return True, passed
 
 
+def find_near(heard, heard_envelope, wanted, lo, hi, shape, earliest=False):
+    """Where `wanted` begins in `heard` between samples lo and hi: (sample, correlation), or None."""
+    lo, hi = max(0, lo), min(hi, len(heard) - len(wanted))
+    if hi < lo:
+        return None
+    if not shape:
+        found = heard.find(bytes(wanted), lo, hi + len(wanted))
+        return None if found < 0 else (found, 1.0)
+    cue_envelope = envelope(wanted)
+    n = len(cue_envelope)
+    scores = []
+    for k in range(lo // BLOCK, min(hi // BLOCK, len(heard_envelope) - n) + 1):
+        stretch = heard_envelope[k:k + n]
+        if spread(stretch) > 1e-6:
+            scores.append((pearson(cue_envelope, stretch), k))
+    candidates = []
+    for _, k in sorted(scores, reverse=True):
+        if all(abs(k - other) > 2 * REFINE_BLOCKS for other in candidates):
+            candidates.append(k)
+        if len(candidates) == (CANDIDATES if earliest else 4):
+            break
+    opening = wanted[:ALIGN_SAMPLES]
+    matches = []
+    for k in candidates:
+        # Refined sample by sample around the place, and further on while the best lies at the
+        # edge of what was searched (the envelope of a cue that fades may place it a few blocks off).
+        best, first, last = None, (k - REFINE_BLOCKS) * BLOCK, (k + REFINE_BLOCKS) * BLOCK
+        for _ in range(4):
+            for at in range(max(lo, first), min(hi, last) + 1):
+                corr = pearson(opening, heard[at:at + len(opening)])
+                if best is None or corr > best[1]:
+                    best = (at, corr)
+            if best is None or first + BLOCK < best[0] < last - BLOCK:
+                break
+            first, last = (best[0] - REFINE_BLOCKS * BLOCK, first - 1) if best[0] <= first + BLOCK else \
+                          (last + 1, best[0] + REFINE_BLOCKS * BLOCK)
+        if best is not None:
+            matches.append(best)
+    # The place most like it (a cue that repeats itself is much like itself a period off), the
+    # earliest of those as like it (the same cue played again later).
+    if not matches:
+        return None
+    best = max(corr for _, corr in matches)
+    return min(m for m in matches if m[1] >= best - 0.02)
+
+
+def examine_sequence(heard, plays, sounds, shape, late_by_ms=MAX_DELAY_MS, judged={}):
+    """(report lines, whether every cue was found, whether it passes) for the cues of --sequence."""
+    samples = {name: samples_of(f"{sounds}/{name.upper()}.wav") for name, _, _ in plays}
+    heard_list = list(heard)
+    source = heard_list if shape else heard
+    heard_envelope = envelope(heard_list) if shape else None
+    lines, found = [], []  # found: (play index, sample where it begins)
+    anchor = None  # (play time in samples, sample where that cue began)
+    for i, (name, mode, at_ms) in enumerate(plays):
+        wanted = list(samples[name]) if shape else samples[name]
+        at = round(at_ms * RATE / 1000)
+        gap = round(plays[i + 1][2] * RATE / 1000) - at if i + 1 < len(plays) else None
+        whole = mode == "sync" or gap is None or gap >= len(wanted)
+        probe = wanted if whole else wanted[:max(0, gap - CUT_SLACK_MS * RATE // 1000)]
+        if len(probe) < MIN_JUDGED_MS * RATE // 1000:
+            lines.append(f"{name} {mode} ({at_ms / 1000:.3f} s): {gap * 1000 // RATE} ms before the next, not judged")
+            continue
+        if anchor is None:
+            lo, hi = 0, len(heard)
+        else:
+            lo = anchor[1] + at - anchor[0] - MIN_DELAY_MS * RATE // 1000
+            hi = anchor[1] + at - anchor[0] + round(late_by_ms * RATE / 1000)
+        match = find_near(source, heard_envelope, probe, lo, hi, shape, earliest=anchor is None)
+        if match is None or (shape and match[1] < MIN_CORRELATION):
+            detail = "" if match is None else f" (best {match[0] / RATE:.3f} s, correlation {match[1]:.2f})"
+            lines.append(f"FAIL: {name} {mode} ({at_ms / 1000:.3f} s) is not in the recording "
+                         f"between {lo / RATE:.3f} s and {hi / RATE:.3f} s{detail}")
+            return lines, False, False
+        lines.append(f"{name} {mode} ({at_ms / 1000:.3f} s): begins at {match[0] / RATE:.3f} s")
+        found.append((i, match[0]))
+        anchor = (at, match[0])
+    # Each cue as much as was to be heard of it: whole, or up to where the next one began.
+    passed = True
+    for n, (i, start) in enumerate(found):
+        name, mode, at_ms = plays[i]
+        wanted = list(samples[name]) if shape else samples[name]
+        length = len(wanted)
+        if mode == "async" and i + 1 < len(plays):
+            # Up to where the next one began: where it was found, or (one too short to be looked
+            # for) where the time between the two calls puts it.
+            if n + 1 < len(found) and found[n + 1][0] == i + 1:
+                heard_for = found[n + 1][1] - start
+            else:
+                heard_for = round((plays[i + 1][2] - at_ms) * RATE / 1000)
+            if heard_for < length:
+                length = max(0, heard_for - CUT_SLACK_MS * RATE // 1000)
+        part = wanted[:min(length, judged.get(name.upper(), length))]
+        if shape:
+            why_not = whole_in_shape(heard_list, part, start)
+        else:
+            why_not = None if heard[start:start + length] == part else "the recording differs"
+        what = "whole" if length == len(wanted) else f"its first {length * 1000 // RATE} ms, up to the next"
+        if len(part) < length:
+            what += f", judged over its first {len(part) * 1000 // RATE} ms"
+        if why_not is not None:
+            lines.append(f"FAIL: {name} {mode} ({at_ms / 1000:.3f} s) at {start / RATE:.3f} s: not {what}: {why_not}")
+            passed = False
+        else:
+            lines.append(f"{name} {mode} ({at_ms / 1000:.3f} s): at {start / RATE:.3f} s, {what}")
+    return lines, True, passed
+
+
+def played(log):
+    """The ("name", "sync"|"async", at_ms) of each "play" line of a cue_sequence log."""
+    plays = []
+    for line in open(log):
+        words = line.split()
+        if len(words) == 4 and words[0] == "play":
+            plays.append((words[1], words[2], float(words[3])))
+    if not plays:
+        raise SystemExit(f"FAIL: {log} says no cue was played")
+    return plays
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("recording")
     parser.add_argument("sounds")
-    parser.add_argument("cues", nargs="+")
+    parser.add_argument("cues", nargs="*")
+    parser.add_argument("--sequence")
+    parser.add_argument("--late-by", type=float, default=MAX_DELAY_MS)
+    parser.add_argument("--judge-first", action="append", default=[])
     parser.add_argument("--wait", type=float, default=0)
     parser.add_argument("--marker", action="store_true")
     parser.add_argument("--exit-within", type=float)
     parser.add_argument("--shape", action="store_true")
     parser.add_argument("--quiet-between", action="store_true")
     args = parser.parse_args(argv)
-    if args.shape:
+    judged = {name: round(float(ms) * RATE / 1000) for name, ms in (j.split("=") for j in args.judge_first)}
+    if args.sequence:
+        plays = played(args.sequence)
+
+        def judge(heard, *_):
+            return examine_sequence(heard, plays, args.sounds, args.shape, args.late_by, judged)
+    elif not args.cues:
+        parser.error("no cue to look for")
+    elif args.shape:
         def judge(*what):
-            return examine_shapes(*what, quiet_between=args.quiet_between)
+            return examine_shapes(*what, quiet_between=args.quiet_between, judged=judged)
     else:
         judge = examine
     deadline = time.monotonic() + args.wait

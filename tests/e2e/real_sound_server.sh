@@ -7,6 +7,8 @@
 #
 #   real_sound_server.sh GAME_BINARY SOUNDS_DIR OUTPUT_DIR CASE
 #
+# (For the case sequence-soak, GAME_BINARY is tests/sound's cue_sequence.)
+#
 # CASE:
 #   heard-whole       the opening cue, "Start", a move and "End" are heard whole and in that
 #                     order; the game exits 0 after the end of "m0wave" was heard, and within
@@ -35,7 +37,17 @@
 #                     celebration shows (every number grey, the fuchsia drawn, kept as won.png;
 #                     the board halfway there is kept as halfway.png);
 #                     the opening cue, "Start", the closing cue and "End" are heard whole and in
-#                     that order
+#                     that order. On the rewinding sink the harness's silent stream holds it at a
+#                     short latency, so the opening cue, the first of a new stream, is heard at once
+#                     there too (idle, the sink would play nothing of it for two seconds)
+#   sequence-soak     no game: cue_sequence plays random cues in random modes, after pauses of none
+#                     (half of them) up to 2.5 s, for SOAK_SECONDS (default 12), from the seed
+#                     TILEMOOR_SOAK_SEED (a number, or "random", the default; the seed is printed);
+#                     every sync cue is heard whole, and every async cue up to where the next
+#                     began, where the time between the two calls puts them (check_cues.py
+#                     --sequence). It opens with the opening cue and a quiet, as the game does
+#                     (on the rewinding sink nothing of a new stream is heard in its first two
+#                     seconds)
 # Everything on screen is checked with screenshots; times are liveness bounds only.
 source "$(dirname "$0")/common.sh"
 source "$here/pulse.sh"
@@ -50,7 +62,7 @@ rm -f "$out"/*
 fail() { echo "FAIL: $*" >&2; [[ -s $out/stderr.txt ]] && sed 's/^/game stderr: /' "$out/stderr.txt" >&2; exit 1; }
 
 recorder_pid= keeper_pid= marker_pid=
-start_xvfb || exit 1
+[[ $case == sequence-soak ]] || start_xvfb || exit 1
 start_pulse || exit 1
 on_exit stop_pulse
 on_exit stop_recording
@@ -74,9 +86,20 @@ start_recording_as_heard() {
   recorder_pid=$!
   wait_for stream_of "$recorder_pid" source-outputs || fail "the recording did not start"
 }
+# The server holds samples of a playback stream of the game's (its buffer is not empty).
+game_stream_fed() {
+  pactl list sink-inputs 2>/dev/null | awk '/^Sink Input #/ { held = 0 } /Buffer Latency:/ { held = $3 > 0 }
+    /application.name = "Tilemoor"/ && held { fed = 1 } END { exit !fed }'
+}
 recording() { stream_of "$keeper_pid" sink-inputs && stream_of "$recorder_pid" source-outputs && [[ -s $1 ]]; }
 shape=()
 [[ ${TILEMOOR_TEST_SERVER:-pulse-norewinds} == pulse-norewinds ]] || shape=(--shape)
+# PipeWire's service (0.3.65) now and then plays "whitewave" fading out from 40 ms on, and
+# nothing of its last 15 ms, while other cues in the same recording come out sample for sample:
+# with or without a cue after it, and also when it has read the cue and 85 ms of silence after
+# it, so not from the device. There "whitewave" is found whole by its shape, and judged part by
+# part over its first 40 ms.
+[[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && shape+=(--judge-first WHITEWAVE=40)
 # heard CUE...: waits until the recording holds each CUE whole, in that order.
 heard() {
   python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" "$@" >> "$out/heard.txt" ||
@@ -228,6 +251,13 @@ case $case in
     # no short latency, so a sink that plays ahead of time does so here too.
     start_recording_as_heard monitor.raw
     on_exit cp "$PULSE_DIR/daemon.log" "$out/daemon.log"
+    # Whether the server ever held samples of the game's stream, looked for from before launch: on
+    # the rewinding sink the recording holds nothing of the game's, and would hold as little if
+    # the game made no sound at all.
+    fed_pid=
+    ( until game_stream_fed; do sleep 0.005; done; : > "$out/fed" ) &
+    fed_pid=$!
+    on_exit stop fed_pid
     launch
     press_start  # during the opening cue
     xdotool mousemove --window "$window" 358 408
@@ -245,6 +275,7 @@ case $case in
     if [[ ${TILEMOOR_TEST_SERVER:-pulse-norewinds} == pulse ]]; then
       # Nothing of the game's was heard: the sink was still playing what it had played ahead.
       stop_recording
+      [[ -e $out/fed ]] || fail "the server never held a sample of the game's stream: the game made no sound"
       python3 -c 'import sys; sys.exit(any(abs(v - 128) > 8 for v in open(sys.argv[1], "rb").read()))' \
         "$out/monitor.raw" || fail "the sink played some of the game's cues after all: is it still the one described?"
     else
@@ -293,6 +324,18 @@ case $case in
       WINWAVE M2WAVE WHITEWAVE M0WAVE || fail "the cues of a whole game were not heard in order"
     stop_recording
     [[ ! -s $out/stderr.txt ]] || fail "the game wrote to stderr"
+    ;;
+  sequence-soak)
+    start_recording monitor.raw
+    # At the server's priority, as the game runs here (see launch).
+    TILEMOOR_AUDIO=pulse "${raised[@]}" "$game" --seed "${TILEMOOR_SOAK_SEED:-random}" --for "${SOAK_SECONDS:-12}" \
+      > "$out/sequence.txt" 2> "$out/stderr.txt" && played=0 || played=$?
+    echo "$(head -n 1 "$out/sequence.txt") (TILEMOOR_SOAK_SEED plays it again); $(grep -c '^play' "$out/sequence.txt") cues"
+    python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" --sequence "$out/sequence.txt" \
+      "$out/monitor.raw" "$sounds" > "$out/heard.txt" || { cat "$out/heard.txt"; fail "the cues were not heard as played"; }
+    ((played == 0)) || fail "a sync cue did not end heard whole: $(grep '^ended' "$out/sequence.txt" | grep -v heard-whole | head -n 1)"
+    stop_recording
+    [[ ! -s $out/stderr.txt ]] || fail "cue_sequence wrote to stderr"
     ;;
   *) fail "no case $case" ;;
 esac

@@ -1,5 +1,6 @@
 // The PulseAudio device against a real server: a private daemon started by tests/e2e/pulse.sh
-// (CTest runs this program under it; without PULSE_SERVER set the tests skip). The game opens
+// (CTest runs this program under it; without PULSE_SERVER set the tests skip, and those that stop
+// the server fail without its process id, PULSE_PID). The game opens
 // the device again after every quiet while, so over a long evening it opens it hundreds of
 // times: in the sanitizer tree LeakSanitizer checks at exit that those re-opens leave nothing
 // behind.
@@ -169,7 +170,7 @@ TEST_F(PulseAudioServer, CueWrittenInPiecesAfterAQuietIsAllToBeHeard) {
 // on, a device opens on it again.
 TEST_F(PulseAudioServer, StoppedServerIsGivenUpOn) {
   const char* daemon = std::getenv("PULSE_PID");
-  if (daemon == nullptr) GTEST_SKIP() << "the daemon's process is not known; run under tests/e2e/pulse.sh";
+  ASSERT_NE(daemon, nullptr) << "the daemon's process is not known (PULSE_PID): run under tests/e2e/pulse.sh";
   const pid_t pid = static_cast<pid_t>(std::stol(daemon));
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
   std::string whyNot;
@@ -185,7 +186,7 @@ TEST_F(PulseAudioServer, StoppedServerIsGivenUpOn) {
 // played once it goes on.
 TEST_F(PulseAudioServer, WriteNeverWaitsForTheServer) {
   const char* daemon = std::getenv("PULSE_PID");
-  if (daemon == nullptr) GTEST_SKIP() << "the daemon's process is not known; run under tests/e2e/pulse.sh";
+  ASSERT_NE(daemon, nullptr) << "the daemon's process is not known (PULSE_PID): run under tests/e2e/pulse.sh";
   std::string whyNot;
   std::unique_ptr<AudioDevice> device = backend_->Open(whyNot);
   ASSERT_NE(device, nullptr) << whyNot;
@@ -206,7 +207,7 @@ TEST_F(PulseAudioServer, WriteNeverWaitsForTheServer) {
 // stuck stream. Once the server goes on, a device plays again.
 TEST_F(PulseAudioServer, StalledServerFailsTheDevice) {
   const char* daemon = std::getenv("PULSE_PID");
-  if (daemon == nullptr) GTEST_SKIP() << "the daemon's process is not known; run under tests/e2e/pulse.sh";
+  ASSERT_NE(daemon, nullptr) << "the daemon's process is not known (PULSE_PID): run under tests/e2e/pulse.sh";
   const pid_t pid = static_cast<pid_t>(std::stol(daemon));
   const std::span<const std::uint8_t> jingle = FindBuiltInCue("winwave")->samples;  // 1.3 s: more than the buffer
   struct Row {
