@@ -1,6 +1,7 @@
 // Plays a sequence of cues on the system's sound output, as the game's handlers do (each cue
 // handed to the output, a sync one waited for), and says what it played and when, for
-// tests/e2e/cue_soak.sh to check against a recording of the server.
+// the case sequence-soak of tests/e2e/real_sound_server.sh to check against a recording of the
+// server.
 //
 //   cue_sequence STEP...        a STEP is NAME:sync, NAME:async or a pause in ms
 //   cue_sequence --seed N|random --for SECONDS
