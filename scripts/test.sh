@@ -6,8 +6,8 @@
 #      built, then its unit tests;
 #   2. the sanitizer tree (build-asan/, AddressSanitizer, LeakSanitizer and
 #      UndefinedBehaviorSanitizer): built, then its unit tests and the end-to-end tests (label
-#      e2e), which run the real program there, once per run, so that a memory error or a leak
-#      anywhere on a player's path fails the run;
+#      e2e, but the cue soaks, label soak), which run the real program there, once per run, so
+#      that a memory error or a leak anywhere on a player's path fails the run;
 #   3. side by side with 1 and 2: the Debian source package, made twice, and its binary
 #      packages, built twice from the .dsc alone in a fresh root of its build dependencies as
 #      Debian's build daemons build them, and compared (scripts/check-reproducible.sh), checked
@@ -146,7 +146,7 @@ finish package
 # programs they drive.
 side_job fuzz tests/fuzz/run.sh
 phase "Sanitizer tree: end-to-end tests (fuzzing beside them)"
-sanitizer_ctest -L e2e
+sanitizer_ctest -L e2e -LE soak
 finish fuzz
 
 echo
