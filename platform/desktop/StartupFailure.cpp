@@ -22,6 +22,11 @@ QString Line(const QString& what) { return QStringLiteral("tilemoor: ") + what; 
 
 const QString kFromADesktop = QStringLiteral("start the game from a desktop session, which provides one");
 
+// "Wayland" or "X11".
+QString KindName(PluginKind kind) {
+  return kind == PluginKind::Wayland ? QStringLiteral("Wayland") : QStringLiteral("X11");
+}
+
 // "DISPLAY=:0", or "DISPLAY is not set".
 QString Setting(const char* name, const QString& value) {
   return value.isEmpty() ? QStringLiteral("%1 is not set").arg(QLatin1String(name))
@@ -30,8 +35,8 @@ QString Setting(const char* name, const QString& value) {
 
 QString NoDisplay(const WindowSystemFailure& failure) {
   QStringList named;
-  if (!failure.waylandDisplay.isEmpty()) named.append(QStringLiteral("WAYLAND_DISPLAY=") + failure.waylandDisplay);
-  if (!failure.x11Display.isEmpty()) named.append(QStringLiteral("DISPLAY=") + failure.x11Display);
+  if (!failure.waylandDisplay.isEmpty()) named.append(Setting("WAYLAND_DISPLAY", failure.waylandDisplay));
+  if (!failure.x11Display.isEmpty()) named.append(Setting("DISPLAY", failure.x11Display));
   const QString tried = named.isEmpty()     ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
                         : named.size() == 1 ? named.first() + QStringLiteral(" does not answer")
                                             : named.join(QLatin1String(" and ")) + QStringLiteral(" do not answer");
@@ -51,17 +56,15 @@ QString ForcedDisplayMissing(const WindowSystemFailure& failure, PluginKind kind
                        : wayland     ? QStringLiteral("unset QT_QPA_PLATFORM to use DISPLAY=") + failure.x11Display
                                      : QStringLiteral("unset QT_QPA_PLATFORM to use WAYLAND_DISPLAY=") + failure.waylandDisplay;
   return Line(QStringLiteral("QT_QPA_PLATFORM=%1 asks for %2, but %3 (%4)")
-                  .arg(failure.requestedPlatforms, wayland ? QStringLiteral("Wayland") : QStringLiteral("X11"),
-                       doesNot, next));
+                  .arg(failure.requestedPlatforms, KindName(kind), doesNot, next));
 }
 
 QString PluginMissing(const WindowSystemFailure& failure, PluginKind kind, bool askedFor) {
   const bool wayland = kind == PluginKind::Wayland;
-  const QString tried = askedFor ? QStringLiteral("QT_QPA_PLATFORM=%1 asks for %2")
-                                       .arg(failure.requestedPlatforms, wayland ? QStringLiteral("Wayland")
-                                                                                : QStringLiteral("X11"))
-                        : wayland ? QStringLiteral("WAYLAND_DISPLAY=%1 answers").arg(failure.waylandDisplay)
-                                  : QStringLiteral("DISPLAY=%1 answers").arg(failure.x11Display);
+  const QString tried =
+      askedFor  ? QStringLiteral("QT_QPA_PLATFORM=%1 asks for %2").arg(failure.requestedPlatforms, KindName(kind))
+      : wayland ? QStringLiteral("WAYLAND_DISPLAY=%1 answers").arg(failure.waylandDisplay)
+                : QStringLiteral("DISPLAY=%1 answers").arg(failure.x11Display);
   return Line(wayland ? QStringLiteral("%1, but Qt's Wayland platform plugin is missing "
                                        "(install the package qt6-wayland)").arg(tried)
                       : QStringLiteral("%1, but Qt's X11 platform plugin \"xcb\" is missing "
