@@ -35,4 +35,21 @@ class Grid {
   std::array<TileNumber, kBoardSide * kBoardSide> cells_{};
 };
 
+// A cell of the board, by its column and row.
+struct Cell {
+  int col = 0;
+  int row = 0;
+
+  constexpr bool operator==(const Cell&) const = default;
+};
+
+// The cell that holds the blank, found by looking; on a board without one (zero-filled, before
+// its first reset) the bottom-right corner, where the blank starts.
+constexpr Cell BlankCell(const Grid& grid) {
+  for (int row = 1; row <= kBoardSide; ++row)
+    for (int col = 1; col <= kBoardSide; ++col)
+      if (grid(col, row) == kBlank) return {col, row};
+  return {kBoardSide, kBoardSide};
+}
+
 }  // namespace tilemoor

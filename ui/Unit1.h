@@ -2,9 +2,6 @@
 
 #include <cstdint>
 
-#include <string>
-
-#include "Accessibility.h"
 #include "ActionList.h"
 #include "BoardPainter.h"
 #include "Button.h"
@@ -13,6 +10,7 @@
 #include "Form.h"
 #include "GameClock.h"
 #include "Image.h"
+#include "Narrator.h"
 #include "Panel.h"
 #include "Puzzle.h"
 
@@ -52,30 +50,18 @@ class TForm1 : public TForm {
 
  private:
   bool RedrawBoard() { return board_.RedrawBoard(); }
-  void Celebrate(TCanvas& canvas, int size);
   void PlaySoundResource(const char* name, int mode) { sound_.PlaySoundResource(name, mode); }
   void DisableBoardInput() { Image1->SetEnabled(false); }
 
-  // What a screen reader says of the board: each cell by what it shows, and the game's state;
-  // and the news it speaks after a change.
-  AccessibleGrid BoardForScreenReaders();
-  QString SpokenCell(int col, int row) const;
-  QString SpokenGameState() const;
-  QString GameStatus() const;
-  QString ShuffledNews() const;
-  QString SlideNews(int col, int row) const;
-
-  // Members are made in this order: the puzzle needs the random source, the painter the puzzle
-  // and the celebration the cue player, so each comes after what it holds on to.
+  // Members are made in this order: the puzzle needs the random source, the painter and the
+  // narrator the puzzle, and the celebration the cue player, so each comes after what it holds on to.
   CuePlayer sound_;
   GameClock& clock_;
   RandomSource& random_;
   Puzzle puzzle_;
   BoardPainter board_;
   Celebration celebration_;
-  bool markerShown_ = false;  // the last redraw found the board solved and marked its blank
-  std::string celebratedTime_;  // the time the last celebration showed; empty before the first
-  QString news_;  // what screen readers are told after the next redraw
+  Narrator narrator_;  // what screen readers are told
 };
 
 // The program's window and game state, all zero when the program starts.

@@ -11,13 +11,6 @@ Grid GridFromRows(const Rows& rows) {
   return grid;
 }
 
-std::pair<int, int> BlankOf(const Grid& grid) {
-  for (int c = 1; c <= kBoardSide; ++c)
-    for (int r = 1; r <= kBoardSide; ++r)
-      if (grid(c, r) == kBlank) return {c, r};
-  return {0, 0};
-}
-
 std::int32_t ScriptedRandom::RandomBelow(std::int32_t n) {
   if (draws_.empty()) {
     if (rest_ == nullptr) throw std::logic_error("scripted draws used up");

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
-#include <utility>
 
 #include "Puzzle.h"
 
@@ -21,8 +20,6 @@ inline constexpr Rows kRowOrderRows = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 
 Grid GridFromRows(const Rows& rows);
 // Tiles 1..15 in row order, the blank bottom right: the opening board and the first goal.
 inline Grid RowOrder() { return GridFromRows(kRowOrderRows); }
-// The cell (column, row) that holds the blank, found by looking, or (0, 0) when there is none.
-std::pair<int, int> BlankOf(const Grid& grid);
 
 // Hands out a fixed list of draws. Once they are used up it draws from `rest` when there is
 // one, and otherwise fails loudly. A draw outside 0..n-1 fails loudly too.

@@ -76,7 +76,7 @@ class EdgeInput : public FormFixture {
 
   // Clicks the tile beside the blank in its row; returns whether the board changed.
   bool MoveATile() {
-    const auto [bc, br] = BlankOf(puzzle().Board);
+    const auto [bc, br] = BlankCell(puzzle().Board);
     const Grid before = puzzle().Board;
     ClickCell(bc == 1 ? 2 : bc - 1, br);
     return puzzle().Board != before;

@@ -169,7 +169,7 @@ class Soak : public testing::FormFixture {
   // Puts the running game one slide (of one to three tiles) from a random goal; returns the cell
   // whose click wins, the goal's blank.
   QPoint SetOneSlideFromAGoal(const Grid& goal) {
-    const auto [goalCol, goalRow] = testing::BlankOf(goal);
+    const auto [goalCol, goalRow] = BlankCell(goal);
     int col = goalCol, row = goalRow;
     while (col == goalCol && row == goalRow) {
       if (OneIn(2)) col = Uniform(1, 4); else row = Uniform(1, 4);
@@ -199,7 +199,7 @@ class Soak : public testing::FormFixture {
         if (v < 1 || v > 16 || seen[static_cast<std::size_t>(v)]++ != 0) return "the board is no permutation of 1..16";
       }
     // Every event ends in a solved test, so the game's own blank cell is up to date at rest.
-    if (std::pair{puzzle().BlankCol(), puzzle().BlankRow()} != testing::BlankOf(puzzle().Board))
+    if (Cell{puzzle().BlankCol(), puzzle().BlankRow()} != BlankCell(puzzle().Board))
       return "BlankCol/BlankRow miss the blank";
     Puzzle probe = puzzle();  // the solved test on a copy, so that the check changes nothing
     const bool solved = probe.IsSolved();
