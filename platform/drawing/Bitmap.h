@@ -25,7 +25,7 @@ class TBitmap {
 
   qreal DevicePixelRatio() const { return ratio_; }
   // A picture that already exists is drawn again at the new ratio from what its canvas remembers
-  // (see TCanvas::RepaintAll); only when the canvas could not remember it all is it scaled.
+  // (see TCanvas::RepaintAll); only when the canvas could not record it all is it scaled.
   void SetDevicePixelRatio(qreal ratio);
 
   bool Exists() const { return canvas_ != nullptr; }
