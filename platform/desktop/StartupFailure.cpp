@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
-
-#include "X11Window.h"
+#include <xcb/xcb.h>
 
 namespace tilemoor {
 namespace {
@@ -146,6 +145,14 @@ QString WindowSystemFailureLine(const QStringList& qtMessages) {
                                                      qEnvironmentVariable("DISPLAY"),
                                                      qEnvironmentVariable("WAYLAND_DISPLAY"), X11DisplayAnswers(),
                                                      WaylandDisplayAnswers()});
+}
+
+bool X11DisplayAnswers() {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool answers = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return answers;
 }
 
 bool WaylandDisplayAnswers() {

@@ -35,6 +35,9 @@ QString WindowSystemFailureLine(const QStringList& qtMessages);
 // The plugin name in Qt's "Could not find the Qt platform plugin "NAME" ..." message, or "".
 QString MissingPluginIn(const QString& qtMessage);
 
+// Whether an X server takes connections at DISPLAY.
+bool X11DisplayAnswers();
+
 // Whether a Wayland compositor's socket is at WAYLAND_DISPLAY (a name inside XDG_RUNTIME_DIR, or
 // an absolute path): enough to choose the wording of the line above.
 bool WaylandDisplayAnswers();

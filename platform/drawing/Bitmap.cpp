@@ -11,6 +11,14 @@ namespace {
 // rectangle over the whole picture.
 int DevicePixels(int logical, qreal ratio) { return qCeil(logical * ratio - 1e-6); }
 
+// The picture of a canvas that could not record everything on it (past TCanvas::kMostRecorded):
+// the old picture scaled onto `rendered`, made at the new ratio, `width` x `height` logical pixels.
+void ScalePictureOnto(QImage& rendered, const QImage& old, int width, int height) {
+  QPainter painter(&rendered);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRectF(0, 0, width, height), old);
+}
+
 }  // namespace
 
 TBitmap::TBitmap(int width, int height) : width_(width), height_(height) {}
@@ -30,10 +38,7 @@ void TBitmap::SetDevicePixelRatio(qreal ratio) {
     image_ = rendered;  // the canvas draws on image_ itself
     canvas_->RepaintAll();
   } else {
-    QPainter painter(&rendered);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, width_, height_), image_);
-    painter.end();
+    ScalePictureOnto(rendered, image_, width_, height_);
     image_ = rendered;
   }
   if (OnChange) OnChange();

@@ -24,8 +24,8 @@ class TBitmap {
   int Height() const { return height_; }
 
   qreal DevicePixelRatio() const { return ratio_; }
-  // A picture that already exists is drawn again at the new ratio from what its canvas remembers
-  // (see TCanvas::RepaintAll); only when the canvas could not remember it all is it scaled.
+  // A picture that already exists is drawn again at the new ratio from what its canvas recorded
+  // (see TCanvas::RepaintAll); only when the canvas could not record it all is it scaled.
   void SetDevicePixelRatio(qreal ratio);
 
   bool Exists() const { return canvas_ != nullptr; }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -85,15 +86,19 @@ class TCanvas {
 
   std::function<void()> OnChange;
 
-  // Whether everything on the picture since it was last covered whole by a solid rectangle (or
-  // since it was made, white) is remembered, so that RepaintAll can draw it again.
-  bool CanRepaintAll() const { return !recordOverflowed_; }
-  // Draws the remembered operations again, in order, each with the pen, brush and font it had,
+  // Every drawing call is painted at once and recorded: the record holds the operations since
+  // the picture was last covered whole by a solid rectangle (or since it was made, white), that
+  // rectangle included, so that RepaintAll can draw the picture again. It holds at most
+  // kMostRecorded of them: the next one gives it up until a solid rectangle covers the picture
+  // again, and meanwhile CanRepaintAll is false (a picture changing its ratio then is scaled).
+  static constexpr std::size_t kMostRecorded = 4096;
+  bool CanRepaintAll() const { return !recordGivenUp_; }
+  // Draws the recorded operations again, in order, each with the pen, brush and font it had,
   // over the picture filled white: after the picture has been made afresh at another pixel ratio.
   // Changes nothing of the canvas's own state and fires no OnChange.
   void RepaintAll();
 
-  // One drawing operation with the attributes it used, as remembered for RepaintAll.
+  // One drawing operation with the attributes it used, as recorded for RepaintAll.
   struct RectangleOp {
     int x1, y1, x2, y2;
     TPen pen;
@@ -113,14 +118,15 @@ class TCanvas {
   using Operation = std::variant<RectangleOp, TextOp, LineOp>;
 
  private:
-  void Remember(Operation operation);
-  void Paint(const Operation& operation);
+  void PaintAndRecord(Operation operation);
+  bool CoversThePicture(const Operation& operation) const;
+  void GiveUpRecord();
   void Changed();
 
   QImage& picture_;
   QPoint penPos_;
   std::vector<Operation> record_;
-  bool recordOverflowed_ = false;
+  bool recordGivenUp_ = false;
 };
 
 }  // namespace tilemoor

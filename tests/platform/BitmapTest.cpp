@@ -1,6 +1,9 @@
 // The picture: created on first use and kept, drawn in logical pixels at any pixel ratio.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
+
 #include "Bitmap.h"
 #include "PaintProbe.h"
 
@@ -79,6 +82,74 @@ TEST(Bitmap, RatioChangeKeepsTheDrawing) {
   EXPECT_EQ(canvas.Pixels(40, 40), clYellow);
   EXPECT_EQ(canvas.Pixels(5, 5), clWhite);
   EXPECT_EQ(changes, 1);
+}
+
+// The calls of the tests below: a yellow square, then `count - 1` aqua ones drawn over each
+// other, none of them covering the 100 x 100 picture.
+void DrawSquares(TCanvas& canvas, std::size_t count) {
+  canvas.Pen.Color = clYellow;
+  canvas.Brush.SetColor(clYellow);
+  canvas.Rectangle(10, 10, 40, 40);
+  canvas.Pen.Color = clAqua;
+  canvas.Brush.SetColor(clAqua);
+  for (std::size_t i = 1; i < count; ++i) canvas.Rectangle(60, 60, 90, 90);
+}
+
+// The picture covered whole in white, then the yellow square alone.
+void CoverAndDrawOneSquare(TCanvas& canvas) {
+  canvas.Pen.Color = clWhite;
+  canvas.Brush.SetColor(clWhite);
+  canvas.Rectangle(0, 0, 100, 100);
+  DrawSquares(canvas, 1);
+}
+
+// Up to the record's cap, and again once a solid rectangle has covered the picture past it, a
+// ratio change draws the picture again: pixel for pixel what the same calls draw at that ratio.
+TEST(Bitmap, RatioChangeDrawsAgainWhatTheRecordHolds) {
+  struct Case {
+    const char* what;
+    std::function<void(TCanvas&)> draw;
+  };
+  const Case cases[] = {
+      {"as many operations as the record holds", [](TCanvas& c) { DrawSquares(c, TCanvas::kMostRecorded); }},
+      {"covered after one more",
+       [](TCanvas& c) {
+         DrawSquares(c, TCanvas::kMostRecorded + 1);
+         CoverAndDrawOneSquare(c);
+       }},
+  };
+  for (const Case& c : cases) {
+    TBitmap moved(100, 100);
+    c.draw(moved.Canvas());
+    EXPECT_TRUE(moved.Canvas().CanRepaintAll()) << c.what;
+    moved.SetDevicePixelRatio(2.0);
+    TBitmap fresh(100, 100);
+    fresh.SetDevicePixelRatio(2.0);
+    c.draw(fresh.Canvas());
+    EXPECT_EQ(FirstDifference(moved.Image(), fresh.Image()), "") << c.what;
+  }
+}
+
+// One operation past the cap the record is given up and a ratio change scales the picture
+// instead: everything drawn stays, the first operation too, away from the edges that the
+// scaling softens.
+TEST(Bitmap, RatioChangePastTheRecordsCapScalesThePicture) {
+  TBitmap picture(100, 100);
+  TCanvas& canvas = picture.Canvas();
+  DrawSquares(canvas, TCanvas::kMostRecorded + 1);
+  EXPECT_FALSE(canvas.CanRepaintAll());
+  int changes = 0;
+  picture.OnChange = [&] { ++changes; };
+
+  picture.SetDevicePixelRatio(2.0);
+  EXPECT_EQ(changes, 1);
+  ASSERT_EQ(picture.Image().size(), QSize(200, 200));
+  EXPECT_EQ(&picture.Canvas(), &canvas);
+  const auto all = [](TColor colour) { return [colour](int, int) { return colour; }; };
+  EXPECT_EQ(FirstDifference(canvas, QRect(11, 11, 28, 28), all(clYellow)), "") << "the first square";
+  EXPECT_EQ(FirstDifference(canvas, QRect(61, 61, 28, 28), all(clAqua)), "") << "the last square";
+  EXPECT_EQ(FirstDifference(canvas, QRect(0, 42, 100, 16), all(clWhite)), "") << "between them";
+  EXPECT_EQ(FirstDifference(canvas, QRect(42, 0, 16, 100), all(clWhite)), "") << "between them";
 }
 
 }  // namespace

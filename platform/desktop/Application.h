@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Form.h"
+#include "StandardStreams.h"
 
 class QApplication;
 
@@ -20,10 +21,8 @@ class TApplication {
   TApplication();
   ~TApplication();
 
-  // Puts /dev/null on whichever of stdin, stdout and stderr is closed, so that nothing the
-  // program or a library writes there can land in a connection opened later (the display's).
-  // Call it first thing in main.
-  static void OpenStandardStreams();
+  // See StandardStreams.h: call it first thing in main.
+  static void OpenStandardStreams() { tilemoor::OpenStandardStreams(); }
 
   // Starts the toolkit. The arguments are ignored, Qt's own options included: the program takes
   // none. When the window system cannot start, says why in one line on stderr and ends the

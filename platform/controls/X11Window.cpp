@@ -65,14 +65,6 @@ class DestructionWatch final : public QAbstractNativeEventFilter {
 
 }  // namespace
 
-bool X11DisplayAnswers() {
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool answers = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return answers;
-}
-
 void AskForAFixedWindow(QWidget& window) {
   xcb_connection_t* connection = X11Connection();
   if (connection == nullptr) return;

@@ -10,11 +10,8 @@ class QWidget;
 
 namespace tilemoor {
 
-// What the game asks of an X11 display beyond what Qt offers. Everything here does nothing when
+// What the form asks of an X11 display beyond what Qt offers. Everything here does nothing when
 // the program runs on another window system.
-
-// Whether an X server takes connections at DISPLAY.
-bool X11DisplayAnswers();
 
 // Asks window managers, through the window's Motif hints, for no decorations and no move,
 // resize, maximise or fullscreen: only minimising and closing stay offered. Call it once the
