@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "AudioDevices.h"
+#include "SystemAudio.h"
 #include "BuiltInCues.h"
 
 namespace tilemoor {
@@ -91,7 +91,7 @@ class PulseAudioServer : public ::testing::Test {
     // The device's latest estimate counts, as in the sound output.
     const Clock::time_point giveUpAt = Clock::now() + 5s;
     while (true) {
-      const std::optional<std::chrono::nanoseconds> pending = device.Pending();
+      const std::optional<std::chrono::nanoseconds> pending = device.Push() ? device.Unheard() : std::nullopt;
       if (!pending) return ::testing::AssertionFailure() << "the device was lost while playing";
       if (*pending <= 0ns) break;
       if (Clock::now() >= giveUpAt) return ::testing::AssertionFailure() << "not played out within 5 s";
@@ -157,7 +157,7 @@ TEST_F(PulseAudioServer, CueWrittenInPiecesAfterAQuietIsAllToBeHeard) {
       ASSERT_TRUE(device->Write(cue.subspan(at, std::min(kPiece, cue.size() - at))));
       std::this_thread::sleep_for(1ms);  // as a busy sound thread might
     }
-    const std::optional<std::chrono::nanoseconds> pending = device->Pending();
+    const std::optional<std::chrono::nanoseconds> pending = device->Push() ? device->Unheard() : std::nullopt;
     ASSERT_TRUE(pending.has_value());
     const auto unheard = std::chrono::duration_cast<std::chrono::milliseconds>(*pending + (Clock::now() - began));
     EXPECT_GE(unheard, length - 50ms) << "after quiet " << quiet << ": the server holds only " << unheard.count()
@@ -215,8 +215,8 @@ TEST_F(PulseAudioServer, StalledServerFailsTheDevice) {
     bool (*fails)(AudioDevice&, std::span<const std::uint8_t>);
   };
   for (const Row& row : {Row{"flush", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Flush(); }},
-                         Row{"write", [](AudioDevice& d, std::span<const std::uint8_t> c) { return !d.Write(c) || !d.Pending(); }},
-                         Row{"pending", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Pending(); }}}) {
+                         Row{"write", [](AudioDevice& d, std::span<const std::uint8_t> c) { return !d.Write(c) || !d.Push() || !d.Unheard(); }},
+                         Row{"pending", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Push() || !d.Unheard(); }}}) {
     SCOPED_TRACE(row.call);
     ASSERT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not before the stop";
     std::string whyNot;
