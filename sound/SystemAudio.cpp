@@ -70,7 +70,7 @@ AudioChoice ParseAudioChoice(const char* value) {
 std::unique_ptr<AudioBackend> SystemAudioBackend() {
   AudioChoice choice = ParseAudioChoice(std::getenv("TILEMOOR_AUDIO"));
   std::vector<std::unique_ptr<AudioBackend>> backends;
-  bool afterPulseAudio = false;
+  [[maybe_unused]] bool afterPulseAudio = false;  // unread in a build without ALSA
   for (const AudioChoice::Output output : choice.outputs) {
     switch (output) {
       case AudioChoice::Output::Pulse:
