@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "AudioCueOutput.h"
-#include "AudioDevices.h"
+#include "SystemAudio.h"
 #include "BuiltInCues.h"
 
 namespace tilemoor {
@@ -61,14 +61,15 @@ class WatchedDevice : public AudioDevice {
     first_.Reset();
     return device_->Flush();
   }
-  std::optional<std::chrono::nanoseconds> Pending() override {
-    const std::optional<std::chrono::nanoseconds> pending = device_->Pending();
+  bool Push() override { return device_->Push(); }
+  std::optional<std::chrono::nanoseconds> Unheard() const override {
+    const std::optional<std::chrono::nanoseconds> pending = device_->Unheard();
     if (pending) Note(*pending);
     return pending;
   }
 
  private:
-  void Note(std::chrono::nanoseconds pending) {
+  void Note(std::chrono::nanoseconds pending) const {
     const auto length = std::chrono::nanoseconds(static_cast<std::int64_t>(written_) * 1'000'000'000 / kCueSampleRate);
     const Clock::time_point first = Clock::now() + std::chrono::duration_cast<Clock::duration>(pending - length);
     std::lock_guard lock(first_.mutex);

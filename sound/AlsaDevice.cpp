@@ -82,11 +82,14 @@ bool AlsaDevice::Write(std::span<const std::uint8_t> samples) {
 
 bool AlsaDevice::Flush() { return api_.snd_pcm_drop(pcm_) == 0 && api_.snd_pcm_prepare(pcm_) == 0; }
 
-std::optional<nanoseconds> AlsaDevice::Pending() {
+bool AlsaDevice::Push() {
+  // A cue too short to reach the start threshold waits until it is started.
+  if (api_.snd_pcm_state(pcm_) != SND_PCM_STATE_PREPARED) return true;
+  return api_.snd_pcm_start(pcm_) == 0 && api_.snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING;
+}
+
+std::optional<nanoseconds> AlsaDevice::Unheard() const {
   switch (api_.snd_pcm_state(pcm_)) {
-    case SND_PCM_STATE_PREPARED:  // holds a cue too short to reach the start threshold
-      if (api_.snd_pcm_start(pcm_) != 0 || api_.snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) return std::nullopt;
-      [[fallthrough]];
     case SND_PCM_STATE_RUNNING: {
       snd_pcm_sframes_t frames = 0;
       const int error = api_.snd_pcm_delay(pcm_, &frames);
@@ -96,9 +99,18 @@ std::optional<nanoseconds> AlsaDevice::Pending() {
     }
     case SND_PCM_STATE_XRUN:  // ran dry: everything has been played
       return nanoseconds(0);
-    default:
+    default:  // never started (see Push), or gone
       return std::nullopt;
   }
+}
+
+std::unique_ptr<AudioDevice> AlsaBackend::Open(std::string& whyNot) {
+  if (!api_.Load(whyNot)) return nullptr;
+  if (afterPulseAudio_ && AlsaDefaultIsPulseAudio(api_)) {
+    whyNot = "ALSA: the default device is PulseAudio's, not tried again";
+    return nullptr;
+  }
+  return AlsaDevice::Open(api_, whyNot);
 }
 
 bool AlsaDefaultIsPulseAudio(const AlsaApi& api) {

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "AudioDevices.h"
+#include "AudioDevice.h"
 #include "SharedLibrary.h"
 
 namespace tilemoor {
@@ -47,11 +47,25 @@ class AlsaDevice : public AudioDevice {
   bool Flush() override;
   // A device that will not start playing what it holds is as good as lost: its cue would never
   // be heard.
-  std::optional<std::chrono::nanoseconds> Pending() override;
+  bool Push() override;
+  std::optional<std::chrono::nanoseconds> Unheard() const override;
 
  private:
   const AlsaApi& api_;
   snd_pcm_t* pcm_;
+};
+
+// Opens ALSA's default device. After PulseAudio has failed (`afterPulseAudio`), a default device
+// that is PulseAudio's own plugin is not tried: it would reach the server that has just failed,
+// and wait on it as long again.
+class AlsaBackend : public AudioBackend {
+ public:
+  explicit AlsaBackend(bool afterPulseAudio) : afterPulseAudio_(afterPulseAudio) {}
+  std::unique_ptr<AudioDevice> Open(std::string& whyNot) override;
+
+ private:
+  bool afterPulseAudio_;
+  AlsaApi api_;  // outlives the devices, which use it
 };
 
 // Whether ALSA's default device plays through PulseAudio's own plugin - itself, or the device

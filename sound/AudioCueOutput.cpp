@@ -190,7 +190,8 @@ class AudioCueOutput::SoundThread {
   // not be heard by the cap.
   // Until then the thread looks again at most kPollAtMost later, or at once for a new cue.
   void AwaitHeard() {
-    const std::optional<std::chrono::nanoseconds> pending = Unlocked([&] { return state_.device->Pending(); });
+    if (!Unlocked([&] { return state_.device->Push(); })) return DeviceLost();
+    const std::optional<std::chrono::nanoseconds> pending = Unlocked([&] { return state_.device->Unheard(); });
     if (!pending) return DeviceLost();
     const Clock::time_point now = Clock::now();
     const auto unheard = std::clamp<std::chrono::nanoseconds>(*pending, std::chrono::nanoseconds(0), kLongestPending);
@@ -199,9 +200,9 @@ class AudioCueOutput::SoundThread {
     // No device plays a cue faster than its length, whatever its estimate says.
     const Clock::time_point playedOut = state_.startedAt + LengthOf(state_.samples.size());
     const Clock::time_point heardBy = std::max(estimate, playedOut);
-    // A device that will not have played the cue by the cap even by its estimate (a sink
-    // still playing out what it played ahead of time, before the stream came) is given up once the
-    // cue's length has passed: waiting on to the cap would not let it be heard.
+    // A device that will not have played the cue by the cap even by its estimate (HACKING.md,
+    // "What the sound servers do") is given up once the cue's length has passed: waiting on to
+    // the cap would not let it be heard.
     const bool hopeless = estimate > playedOut + shared_.waitCap && now >= playedOut;
     const bool overdue = now >= playedOut + shared_.waitCap || hopeless;
     const bool heardWhole = now + kHeardWithin >= heardBy;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "AudioDevices.h"
+#include "SystemAudio.h"
 #include "CueOutput.h"
 
 namespace tilemoor {

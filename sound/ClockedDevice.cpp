@@ -52,8 +52,9 @@ class ClockedDevice : public AudioDevice {
     held_.clear();
     return ok;
   }
-  std::optional<nanoseconds> Pending() override {
-    if (!Advance()) return std::nullopt;
+  bool Push() override { return Advance(); }
+  // Samples whose time has come count as heard, whether Advance has played them yet or not.
+  std::optional<nanoseconds> Unheard() const override {
     return SamplesToTime(static_cast<std::int64_t>(held_.size())) - (Clock::now() - playedUpTo_);
   }
 

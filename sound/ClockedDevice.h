@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "AudioDevices.h"
+#include "AudioDevice.h"
 
 namespace tilemoor {
 

@@ -98,15 +98,15 @@ class PulseStream {
     }
     const Locked locked(*this);
     const pa_usec_t giveUpAt = api_.pa_rtclock_now() + microseconds(kConnectPatience).count();
-    const auto connecting = [&] { return ConnectingLocked(); };
-    bool ready = WaitUntil([&] { return api_.pa_context_get_state(context_) == PA_CONTEXT_READY; }, connecting, giveUpAt);
-    if (ready && stream_ == nullptr) ready = OpenStream();
+    const auto connecting = [&] { return Connecting(locked); };
+    bool ready = WaitUntil(locked, [&] { return api_.pa_context_get_state(context_) == PA_CONTEXT_READY; }, connecting, giveUpAt);
+    if (ready && stream_ == nullptr) ready = OpenStream(locked);
     if (ready) {
-      ready = WaitUntil([&] { return api_.pa_stream_get_state(stream_) == PA_STREAM_READY && serverKnown_; },
+      ready = WaitUntil(locked, [&] { return api_.pa_stream_get_state(stream_) == PA_STREAM_READY && server_ != Server::Unknown; },
                         connecting, giveUpAt);
     }
     if (ready) return true;
-    if (ConnectingLocked()) {
+    if (Connecting(locked)) {
       return Failed("the server has not answered for " + std::to_string(kConnectPatience.count()) + " s", whyNot);
     }
     return Failed(api_.pa_strerror(api_.pa_context_errno(context_)), whyNot);
@@ -116,33 +116,29 @@ class PulseStream {
   bool Connecting() {
     if (loop_ == nullptr) return false;
     const Locked locked(*this);
-    return ConnectingLocked();
+    return Connecting(locked);
   }
 
-  // Whether the stream is still good: connected, and its server has not stopped answering.
+  // Whether the stream is still good: connected, and not given up (its server has not missed a
+  // deadline, nor stopped playing it).
   bool Alive() {
     const Locked locked(*this);
-    return Good();
+    return Alive(locked);
   }
 
   // Never waits for the server: what it has no room for is held, and goes with a later write or
-  // when Pending asks, so that a new cue is never held up behind the one before it on a server
-  // that is slow to read (a sink still playing out what it played ahead of time).
-  //
-  // On PulseAudio the samples of a cue's beginning are held back and go to the server in one
-  // piece, once the whole cue is written (Pending asks) or the server has no room for more; later
-  // ones go as room comes. After a flush the stream has run dry on the server, and PulseAudio
-  // answers every piece that comes before the sink plays on by taking back what the sink has
-  // played ahead of time: from the second piece on, that is the first pieces' samples, which are
-  // lost. PipeWire's service takes pieces as they come; one large first piece can leave a gap in
-  // a long cue there.
+  // with Push, so that a new cue is never held up behind the one before it on a server that is
+  // slow to read. On PulseAudio the samples of a cue's beginning are held back and go to the
+  // server in one piece, once the whole cue is written (Push) or the server has no room for more;
+  // later ones go as room comes. Why: HACKING.md, "What the sound servers do".
   bool Write(std::span<const std::uint8_t> samples) {
     const Locked locked(*this);
     for (const std::uint8_t sample : samples) held_.push_back(static_cast<std::int16_t>((sample - kSilence) * 256));
-    if (nothingSentSinceFlush_ && !pipeWire_ && held_.size() * kBytesPerSample < api_.pa_stream_writable_size(stream_)) {
-      return Good();
+    if (sent_ == Sent::Nothing && server_ != Server::PipeWire &&
+        held_.size() * kBytesPerSample < api_.pa_stream_writable_size(stream_)) {
+      return Alive(locked);
     }
-    return Send();
+    return Send(locked);
   }
 
   // Drops what the server holds; a resting stream plays again.
@@ -151,59 +147,56 @@ class PulseStream {
     held_.clear();
     allHeardAt_.reset();
     lastHeardAt_.reset();
-    padded_ = false;
-    if (!Good()) return false;
-    resting_ = false;
-    if (corked_) {
+    if (!Alive(locked)) return false;
+    if (use_ == Use::Paused) {
       pa_operation* resume = api_.pa_stream_cork(stream_, 0, nullptr, nullptr);
       if (resume == nullptr) return false;
       api_.pa_operation_unref(resume);  // in order with the flush; its answer is not needed
-      corked_ = false;
     }
-    flushSucceeded_ = false;
-    nothingSentSinceFlush_ = AwaitAnswer(api_.pa_stream_flush(stream_, &Flushed, this)) && flushSucceeded_;
-    return nothingSentSinceFlush_ && Good();
+    use_ = Use::Lent;
+    sent_ = Sent::Flushing;
+    if (!AwaitAnswer(locked, api_.pa_stream_flush(stream_, &Flushed, this)) || sent_ == Sent::Flushing) sent_ = Sent::Samples;
+    return sent_ == Sent::Nothing && Alive(locked);
+  }
+
+  // Sends what the server has room for, and once all is sent, on PipeWire's service, the silence
+  // after it (Pad).
+  bool Push() {
+    const Locked locked(*this);
+    if (!held_.empty() && !Send(locked)) return false;
+    if (held_.empty() && server_ == Server::PipeWire && sent_ == Sent::Samples) Pad(locked);
+    return Alive(locked);
   }
 
   // What is still to be heard: what the server has still to play, by its own account asked for
-  // afresh, and then what is still held here. Sends what the server has room for. Until the
-  // server has read everything its latest account counts, later or not (PipeWire's service may
-  // start late after a flush, and says so); after that only its own latency is left, which it
-  // may go on reporting unchanged (PipeWire's service does, once run dry), so time runs down
-  // from the first such account.
-  //
-  // PipeWire's service reads a stream a period ahead of the graph, which plays it in the period
-  // after, and counts neither in its latency: there the account is lengthened by the period,
-  // the least the server has been seen to read at once. It also keeps back a tail shorter than a
-  // period until more comes, so once all of a cue is sent, silence follows it (Pad), which is
-  // not waited for. (It could be asked to play the tail out, a drain, but its answer is not the
-  // drain's own: a drain's end answers whichever drain was asked last, and a drain asked while
-  // an earlier one is ending leaves the stream drained for good, never read again.) PulseAudio
-  // plays every stream to its end.
+  // afresh, and then what is still held here. Until the server has read everything its latest
+  // account counts, later or not; after that only its own latency is left, which it may go on
+  // reporting unchanged, so time runs down from the first such account. On PipeWire's service
+  // the account is lengthened by a period (ReadAhead), and the silence after a cue (Pad) is not
+  // waited for. Why: HACKING.md, "What the sound servers do".
   //
   // A stream whose account says samples are still to be heard, and has not fallen for longer
   // than it said they would take and a whole buffer more, is not being played any more (a
   // server that stopped processing it): it is given up for good, as a stalled one is.
-  std::optional<nanoseconds> Pending() {
+  std::optional<nanoseconds> Unheard() {
     const Locked locked(*this);
-    if (!held_.empty() && !Send()) return std::nullopt;
-    if (held_.empty() && pipeWire_ && !padded_ && !nothingSentSinceFlush_) Pad();
-    while (Good()) {
-      if (!AwaitAnswer(api_.pa_stream_update_timing_info(stream_, &Answered, this))) return std::nullopt;
+    while (Alive(locked)) {
+      if (!AwaitAnswer(locked, api_.pa_stream_update_timing_info(stream_, &Answered, this))) return std::nullopt;
       // The library knows its write index again from an account asked for after the write.
       const pa_timing_info* timing = api_.pa_stream_get_timing_info(stream_);
       if (timing == nullptr || timing->write_index_corrupt || timing->read_index_corrupt) continue;
       const pa_usec_t now = api_.pa_rtclock_now();
       // The silence after the cue is not waited for.
       pa_timing_info account = *timing;
-      account.write_index -= padded_ ? kPaddingBytes : 0;
-      const nanoseconds unheard = UnheardByAccount(account, api_.pa_timeval_age(&timing->timestamp)) + ReadAhead(*timing);
+      account.write_index -= sent_ == Sent::Padded ? kPaddingBytes : 0;
+      const nanoseconds unheard =
+          UnheardByAccount(account, api_.pa_timeval_age(&timing->timestamp)) + ReadAhead(locked, *timing);
       if (!held_.empty() || account.read_index < account.write_index) {
         allHeardAt_.reset();
         // What is still held follows what the server has.
         const nanoseconds pending = unheard + SamplesToTime(static_cast<std::int64_t>(held_.size()));
         if (NotPlayedAnyMore(*timing, pending, now)) {
-          stalled_ = true;
+          use_ = Use::GivenUp;
           return std::nullopt;
         }
         lastHeardAt_ = now + static_cast<pa_usec_t>(std::chrono::duration_cast<microseconds>(pending).count());
@@ -225,18 +218,36 @@ class PulseStream {
   // Lets the stream rest: it is paused kPauseAfter later unless used again. Nothing is waited for.
   void Rest() {
     const Locked locked(*this);
-    if (resting_ || !Good()) return;
-    resting_ = true;
+    if (use_ != Use::Lent || !Alive(locked)) return;
+    use_ = Use::Resting;
     const pa_usec_t due = api_.pa_rtclock_now() + microseconds(kPauseAfter).count();
     if (pauseTimer_ != nullptr) api_.pa_threaded_mainloop_get_api(loop_)->time_free(pauseTimer_);
     pauseTimer_ = api_.pa_context_rttime_new(context_, due, &PauseIfResting, this);
   }
 
  private:
-  // Waits, with the lock held, until `done` holds, as long as `keepOn` holds and at the latest
-  // until `giveUpAt` (by libpulse's clock, which wakes the wait then); whether `done` holds.
+  // The event thread's lock, held while this lives: callbacks run only while it is let go (in
+  // `wait`). Every helper that needs the lock held takes one, so that none is called without it.
+  class Locked {
+   public:
+    explicit Locked(PulseStream& stream) : stream_(&stream) { stream.api_.pa_threaded_mainloop_lock(stream.loop_); }
+    ~Locked() {
+      if (stream_ != nullptr) stream_->api_.pa_threaded_mainloop_unlock(stream_->loop_);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    // In a callback, which the event thread runs with the lock held.
+    static Locked InCallback() { return Locked(); }
+
+   private:
+    Locked() = default;
+    PulseStream* stream_ = nullptr;  // whose lock this let go of at the end; none in a callback
+  };
+
+  // Waits until `done` holds, as long as `keepOn` holds and at the latest until `giveUpAt` (by
+  // libpulse's clock, which wakes the wait then); whether `done` holds.
   template <typename Done, typename KeepOn>
-  bool WaitUntil(Done done, KeepOn keepOn, pa_usec_t giveUpAt) {
+  bool WaitUntil(const Locked&, Done done, KeepOn keepOn, pa_usec_t giveUpAt) {
     if (done()) return true;
     pa_time_event* alarm = api_.pa_context_rttime_new(context_, giveUpAt, &WakeAtDeadline, this);
     if (alarm == nullptr) return false;
@@ -246,19 +257,19 @@ class PulseStream {
   }
 
   // Waits for the server while the stream is good, at most kAnswerPatience; when the server has
-  // not answered by then it has stalled, and the stream is not used again.
+  // not answered by then it has stalled, and the stream is given up.
   template <typename Done>
-  bool AwaitServer(Done done) {
+  bool AwaitServer(const Locked& locked, Done done) {
     const pa_usec_t giveUpAt = api_.pa_rtclock_now() + microseconds(kAnswerPatience).count();
-    if (WaitUntil(done, [&] { return Good(); }, giveUpAt)) return true;
-    if (api_.pa_rtclock_now() >= giveUpAt) stalled_ = true;
+    if (WaitUntil(locked, done, [&] { return Alive(locked); }, giveUpAt)) return true;
+    if (api_.pa_rtclock_now() >= giveUpAt) use_ = Use::GivenUp;
     return false;
   }
 
   // Waits for the server's answer to `asked` and lets the operation go; whether it was answered.
-  bool AwaitAnswer(pa_operation* asked) {
+  bool AwaitAnswer(const Locked& locked, pa_operation* asked) {
     if (asked == nullptr) return false;
-    AwaitServer([&] { return api_.pa_operation_get_state(asked) != PA_OPERATION_RUNNING; });
+    AwaitServer(locked, [&] { return api_.pa_operation_get_state(asked) != PA_OPERATION_RUNNING; });
     const bool answered = api_.pa_operation_get_state(asked) == PA_OPERATION_DONE;
     api_.pa_operation_unref(asked);
     return answered;
@@ -266,18 +277,20 @@ class PulseStream {
 
   // Sends silence after the cue, at least a period of PipeWire's service, which then reads the
   // cue's tail too; without waiting: when the server has no room for it yet, a later call sends it.
-  void Pad() {
+  void Pad(const Locked&) {
     const std::size_t room = api_.pa_stream_writable_size(stream_);
     if (room == static_cast<std::size_t>(-1) || room < kPaddingBytes) return;
     static const std::vector<std::int16_t> silence(kPaddingBytes / kBytesPerSample, 0);
-    if (api_.pa_stream_write(stream_, silence.data(), kPaddingBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0) padded_ = true;
+    if (api_.pa_stream_write(stream_, silence.data(), kPaddingBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0) {
+      sent_ = Sent::Padded;
+    }
   }
 
-  // What PipeWire's service has read but not yet played (see Pending): a period, the least it has
+  // What PipeWire's service has read but not yet played (see Unheard): a period, the least it has
   // been seen to read between two accounts (it reads a period at a time), or its longest period by
   // default until it has been seen.
-  nanoseconds ReadAhead(const pa_timing_info& timing) {
-    if (!pipeWire_) return nanoseconds(0);
+  nanoseconds ReadAhead(const Locked&, const pa_timing_info& timing) {
+    if (server_ != Server::PipeWire) return nanoseconds(0);
     if (lastRead_ && timing.read_index > *lastRead_) {
       const std::int64_t step = (timing.read_index - *lastRead_) / static_cast<std::int64_t>(kBytesPerSample);
       readAhead_ = std::min(readAhead_.value_or(kLongestReadAhead), SamplesToTime(step));
@@ -299,10 +312,9 @@ class PulseStream {
     return now > notFalling_->at + notFalling_->pendingUs + kBufferMicroseconds;
   }
 
-  // Sends as much of what is held back as the server has room for, without waiting; with the
-  // lock held.
-  bool Send() {
-    if (!Good()) return false;
+  // Sends as much of what is held back as the server has room for, without waiting.
+  bool Send(const Locked& locked) {
+    if (!Alive(locked)) return false;
     const std::size_t room = api_.pa_stream_writable_size(stream_);
     if (room == static_cast<std::size_t>(-1)) return false;
     const std::size_t taken = std::min(room / kBytesPerSample, held_.size());
@@ -310,17 +322,16 @@ class PulseStream {
     // After a flush the server goes on reading (silence) while the samples are on their way, so
     // the first ones go where it reads next, not where the flush left off (a rewinding server
     // would drop the ones it has read past).
-    const pa_seek_mode_t from = nothingSentSinceFlush_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+    const pa_seek_mode_t from = sent_ == Sent::Nothing ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
     if (api_.pa_stream_write(stream_, held_.data(), taken * kBytesPerSample, nullptr, 0, from) < 0) return false;
-    nothingSentSinceFlush_ = false;
-    padded_ = false;
+    sent_ = Sent::Samples;
     allHeardAt_.reset();
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));
     return true;
   }
 
-  // Creates the stream and asks for it to be connected; with the lock held.
-  bool OpenStream() {
+  // Creates the stream and asks for it to be connected.
+  bool OpenStream(const Locked&) {
     // 16-bit samples, though the cues have 8: a server that fills a stream run dry with zero
     // bytes (PipeWire's PulseAudio service does) then fills it with silence, not with the
     // lowest level of 8-bit samples, which is heard as a click at both ends of every pause. In
@@ -345,20 +356,12 @@ class PulseStream {
     return true;
   }
 
-  // Holds the event thread's lock: callbacks run only while it is let go (in `wait`).
-  struct Locked {
-    explicit Locked(PulseStream& s) : stream(s) { stream.api_.pa_threaded_mainloop_lock(stream.loop_); }
-    ~Locked() { stream.api_.pa_threaded_mainloop_unlock(stream.loop_); }
-    PulseStream& stream;
-  };
-
-  // With the lock held.
-  bool ConnectingLocked() const {
+  bool Connecting(const Locked&) const {
     return context_ != nullptr && PA_CONTEXT_IS_GOOD(api_.pa_context_get_state(context_)) &&
            (stream_ == nullptr || PA_STREAM_IS_GOOD(api_.pa_stream_get_state(stream_)));
   }
-  bool Good() const {
-    return !stalled_ && context_ != nullptr && api_.pa_context_get_state(context_) == PA_CONTEXT_READY &&
+  bool Alive(const Locked&) const {
+    return use_ != Use::GivenUp && context_ != nullptr && api_.pa_context_get_state(context_) == PA_CONTEXT_READY &&
            (stream_ == nullptr || PA_STREAM_IS_GOOD(api_.pa_stream_get_state(stream_)));
   }
   static bool Failed(const std::string& reason, std::string& whyNot) {
@@ -380,22 +383,25 @@ class PulseStream {
     auto& me = *static_cast<PulseStream*>(self);
     loopApi->time_free(timer);
     me.pauseTimer_ = nullptr;
-    if (!me.resting_ || me.corked_ || !me.Good()) return;
+    if (me.use_ != Use::Resting || !me.Alive(Locked::InCallback())) return;
     if (pa_operation* pause = me.api_.pa_stream_cork(me.stream_, 1, nullptr, nullptr)) {
       me.api_.pa_operation_unref(pause);
-      me.corked_ = true;
+      me.use_ = Use::Paused;
     }
   }
   static void Answered(pa_stream* stream, int, void* self) { Wake(stream, self); }
   static void KnowServer(pa_context* context, const pa_server_info* server, void* self) {
     auto& me = *static_cast<PulseStream*>(self);
-    me.pipeWire_ = server != nullptr && server->server_name != nullptr &&
-                   std::string_view(server->server_name).find("PipeWire") != std::string_view::npos;
-    me.serverKnown_ = true;
+    const bool pipeWire = server != nullptr && server->server_name != nullptr &&
+                          std::string_view(server->server_name).find("PipeWire") != std::string_view::npos;
+    me.server_ = pipeWire ? Server::PipeWire : Server::PulseAudio;
     Wake(context, self);
   }
+  // The answer to the flush under way; one that comes later, to a flush no longer waited for, is
+  // left unheard.
   static void Flushed(pa_stream* stream, int success, void* self) {
-    static_cast<PulseStream*>(self)->flushSucceeded_ = success != 0;
+    auto& me = *static_cast<PulseStream*>(self);
+    if (me.sent_ == Sent::Flushing) me.sent_ = success != 0 ? Sent::Nothing : Sent::Samples;
     Wake(stream, self);
   }
 
@@ -403,15 +409,26 @@ class PulseStream {
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  bool stalled_ = false;  // the server left a wait unanswered past its patience, or stopped playing the stream
-  bool resting_ = false;
-  bool corked_ = false;
+  // Which server it is, known once connected.
+  enum class Server { Unknown, PulseAudio, PipeWire /* PipeWire's PulseAudio service */ };
+  Server server_ = Server::Unknown;
+  // Who has the stream.
+  enum class Use {
+    Lent,     // a device (or the device being opened)
+    Resting,  // the backend, between devices: it plays nothing
+    Paused,   // the backend, kPauseAfter into a rest: paused on the server
+    GivenUp,  // nobody again: the server left a wait unanswered past its patience, or stopped playing it
+  };
+  Use use_ = Use::Lent;
   pa_time_event* pauseTimer_ = nullptr;  // while resting, until the stream is paused
-  bool serverKnown_ = false;
-  bool pipeWire_ = false;                // PipeWire's PulseAudio service, not PulseAudio itself
-  bool flushSucceeded_ = false;          // the server's answer to the latest flush
-  bool nothingSentSinceFlush_ = false;   // a flush succeeded, and no sample has gone to the server since
-  bool padded_ = false;                  // silence follows what was sent since (see Pad)
+  // What has gone to the server since the latest flush.
+  enum class Sent {
+    Flushing,  // a flush is asked, and its answer has not come
+    Nothing,   // the flush succeeded, and no sample has gone since
+    Samples,   // samples have gone (or no flush has succeeded), and no silence after them
+    Padded,    // silence follows what was sent (see Pad)
+  };
+  Sent sent_ = Sent::Samples;
   std::optional<std::int64_t> lastRead_; // the server's read index by the latest account
   std::optional<nanoseconds> readAhead_;  // see ReadAhead
   // The account since which the server has read nothing and what is still to be heard has not
@@ -443,7 +460,9 @@ class PulseDevice : public AudioDevice {
 
   bool Write(std::span<const std::uint8_t> samples) override { return stream_->Write(samples); }
   bool Flush() override { return stream_->Flush(); }
-  std::optional<nanoseconds> Pending() override { return stream_->Pending(); }
+  bool Push() override { return stream_->Push(); }
+  // Asks the server for its account; what the device will play is unchanged.
+  std::optional<nanoseconds> Unheard() const override { return stream_->Unheard(); }
 
  private:
   std::unique_ptr<PulseStream> stream_;

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "AudioDevices.h"
+#include "AudioDevice.h"
 #include "SharedLibrary.h"
 
 namespace tilemoor {
@@ -46,10 +46,9 @@ struct PulseApi {
 class PulseStream;
 
 // Opens devices on the PulseAudio server, each lent one playback stream. A closed device gives
-// its stream back to rest here, connected, and the next device takes it up again: on a server
-// that plays ahead and takes back (PulseAudio's sinks for sound cards, its null sink) a new
-// stream's first samples would wait for up to two seconds. A stream whose server stopped
-// answering is never given back: the next device connects afresh.
+// its stream back to rest here, connected, and the next device takes it up again, since on some
+// servers a new stream's first samples wait long (HACKING.md, "What the sound servers do"). A
+// stream whose server stopped answering is never given back: the next device connects afresh.
 class PulseBackend : public AudioBackend {
  public:
   PulseBackend();

@@ -90,7 +90,8 @@ TEST(AlsaDevice, PendingTellsUnstartedFromHeard) {
     SCOPED_TRACE(row.what);
     StandInPcm pcm = row.pcm;
     AlsaDevice device(api, AsPcm(pcm));
-    EXPECT_EQ(device.Pending(), row.pending);
+    device.Push();
+    EXPECT_EQ(device.Unheard(), row.pending);
     EXPECT_EQ(pcm.starts, row.pcm.state == SND_PCM_STATE_PREPARED ? 1 : 0);
   }
 }

@@ -92,15 +92,17 @@ class WatchedDevice : public AudioDevice {
   WatchedDevice(std::unique_ptr<AudioDevice> device, std::shared_ptr<AllHeardAt> heardBy)
       : device_(std::move(device)), heardBy_(std::move(heardBy)) {}
   ~WatchedDevice() override {
-    for (auto pending = device_->Pending(); pending && *pending > 0ns; pending = device_->Pending()) {
+    const auto unheard = [&] { return device_->Push() ? device_->Unheard() : std::nullopt; };
+    for (auto pending = unheard(); pending && *pending > 0ns; pending = unheard()) {
       std::this_thread::sleep_for(*pending);
     }
   }
   bool Write(std::span<const std::uint8_t> samples) override { return device_->Write(samples); }
   bool Flush() override { return device_->Flush(); }
-  std::optional<std::chrono::nanoseconds> Pending() override {
+  bool Push() override { return device_->Push(); }
+  std::optional<std::chrono::nanoseconds> Unheard() const override {
     const Clock::time_point asked = Clock::now();  // so that a slow answer makes it no later
-    const std::optional<std::chrono::nanoseconds> pending = device_->Pending();
+    const std::optional<std::chrono::nanoseconds> pending = device_->Unheard();
     if (pending) heardBy_->store(asked + std::chrono::duration_cast<Clock::duration>(*pending));
     return pending;
   }

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "AudioDevices.h"
+#include "SystemAudio.h"
 #include "BuiltInCues.h"
 
 namespace tilemoor {
@@ -91,7 +91,7 @@ class PulseAudioServer : public ::testing::Test {
     // The device's latest estimate counts, as in the sound output.
     const Clock::time_point giveUpAt = Clock::now() + 5s;
     while (true) {
-      const std::optional<std::chrono::nanoseconds> pending = device.Pending();
+      const std::optional<std::chrono::nanoseconds> pending = device.Push() ? device.Unheard() : std::nullopt;
       if (!pending) return ::testing::AssertionFailure() << "the device was lost while playing";
       if (*pending <= 0ns) break;
       if (Clock::now() >= giveUpAt) return ::testing::AssertionFailure() << "not played out within 5 s";
@@ -157,7 +157,7 @@ TEST_F(PulseAudioServer, CueWrittenInPiecesAfterAQuietIsAllToBeHeard) {
       ASSERT_TRUE(device->Write(cue.subspan(at, std::min(kPiece, cue.size() - at))));
       std::this_thread::sleep_for(1ms);  // as a busy sound thread might
     }
-    const std::optional<std::chrono::nanoseconds> pending = device->Pending();
+    const std::optional<std::chrono::nanoseconds> pending = device->Push() ? device->Unheard() : std::nullopt;
     ASSERT_TRUE(pending.has_value());
     const auto unheard = std::chrono::duration_cast<std::chrono::milliseconds>(*pending + (Clock::now() - began));
     EXPECT_GE(unheard, length - 50ms) << "after quiet " << quiet << ": the server holds only " << unheard.count()
@@ -215,8 +215,8 @@ TEST_F(PulseAudioServer, StalledServerFailsTheDevice) {
     bool (*fails)(AudioDevice&, std::span<const std::uint8_t>);
   };
   for (const Row& row : {Row{"flush", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Flush(); }},
-                         Row{"write", [](AudioDevice& d, std::span<const std::uint8_t> c) { return !d.Write(c) || !d.Pending(); }},
-                         Row{"pending", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Pending(); }}}) {
+                         Row{"write", [](AudioDevice& d, std::span<const std::uint8_t> c) { return !d.Write(c) || !d.Push() || !d.Unheard(); }},
+                         Row{"pending", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Push() || !d.Unheard(); }}}) {
     SCOPED_TRACE(row.call);
     ASSERT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not before the stop";
     std::string whyNot;
@@ -232,6 +232,75 @@ TEST_F(PulseAudioServer, StalledServerFailsTheDevice) {
     stopped.GoOn();
     EXPECT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not once the server went on";
   }
+}
+
+// The process of PipeWire's own graph beside its PulseAudio service, as tests/e2e/pulse.sh lists
+// it in its private folder (the one above PULSE_RUNTIME_PATH); none on PulseAudio.
+std::optional<pid_t> PipeWireGraph() {
+  const char* runtime = std::getenv("PULSE_RUNTIME_PATH");
+  if (runtime == nullptr) return std::nullopt;
+  std::ifstream pids(std::string(runtime) + "/../pids");
+  for (std::string name; pids >> name;) {
+    long pid = 0;
+    pids >> pid;
+    if (name == "pipewire") return static_cast<pid_t>(pid);
+  }
+  return std::nullopt;
+}
+
+// Keeps the server from playing its streams while it goes on answering for them: PipeWire's
+// graph stopped beside its PulseAudio service, or PulseAudio's sink suspended; undone however the
+// test ends.
+class NothingPlayed {
+ public:
+  NothingPlayed() {
+    if (const std::optional<pid_t> graph = PipeWireGraph()) {
+      graph_.emplace(*graph);
+    } else {
+      suspended_ = std::system("pactl suspend-sink tilemoor 1") == 0;
+    }
+  }
+  ~NothingPlayed() { GoOn(); }
+  bool Holds() const { return graph_ ? graph_->Stopped() : suspended_; }
+  void GoOn() {
+    if (graph_) graph_->GoOn();
+    if (suspended_) {
+      EXPECT_EQ(std::system("pactl suspend-sink tilemoor 0"), 0);
+    }
+    suspended_ = false;
+  }
+
+ private:
+  std::optional<StoppedServer> graph_;
+  bool suspended_ = false;
+};
+
+// A stream the server goes on answering for but no longer plays: once its account has not fallen
+// for longer than it said was left and a buffer more, the device counts as lost instead of being
+// waited on for ever, and the next device is a fresh stream, not that one.
+TEST_F(PulseAudioServer, StreamNoLongerPlayedIsGivenUp) {
+  const std::span<const std::uint8_t> cue = FindBuiltInCue("m0wave")->samples;  // 209 ms
+  ASSERT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples));
+  const std::vector<std::string> before = OurStreams();
+  std::string whyNot;
+  std::unique_ptr<AudioDevice> device = backend_->Open(whyNot);
+  ASSERT_NE(device, nullptr) << whyNot;
+  ASSERT_TRUE(device->Flush());
+  NothingPlayed nothingPlayed;
+  ASSERT_TRUE(nothingPlayed.Holds());
+  ASSERT_TRUE(device->Write(cue));
+  // The rewinding sink may say over two seconds are left; the rule gives up a buffer after that.
+  const Clock::time_point giveUpAt = Clock::now() + 10s;
+  std::optional<std::chrono::nanoseconds> pending = 0ns;
+  while (pending && Clock::now() < giveUpAt) {
+    pending = device->Push() ? device->Unheard() : std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+  nothingPlayed.GoOn();
+  EXPECT_FALSE(pending.has_value()) << "still waited on after 10 s on a stream the server does not play";
+  device.reset();
+  EXPECT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not once the server plays again";
+  EXPECT_NE(OurStreams(), before) << "the next device took up the stream no longer played";
 }
 
 }  // namespace

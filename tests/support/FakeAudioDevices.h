@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "AudioDevices.h"
+#include "AudioDevice.h"
 #include "BuiltInCues.h"
 
 namespace tilemoor::testing {
@@ -106,7 +106,8 @@ class FakeDevice : public AudioDevice {
     asked_ = 0;
     return true;
   }
-  std::optional<std::chrono::nanoseconds> Pending() override {
+  bool Push() override { return true; }
+  std::optional<std::chrono::nanoseconds> Unheard() const override {
     if (++asked_ == 2) heardAt_ += slip_;
     return std::max<Clock::duration>(heardAt_ - Clock::now(), lingering_);
   }
@@ -118,8 +119,9 @@ class FakeDevice : public AudioDevice {
   Clock::duration lateBy_;
   Clock::duration lingering_;
   Clock::duration slip_;
-  Clock::time_point heardAt_{};
-  int asked_ = 0;  // how often Pending was called since the last flush
+  // What it says is still to be heard changes as it is asked, as a server's account does.
+  mutable Clock::time_point heardAt_{};
+  mutable int asked_ = 0;  // how often Unheard was called since the last flush
 };
 
 // A device whose sound server has gone away: every call fails.
@@ -128,13 +130,14 @@ class LostDevice : public AudioDevice {
   explicit LostDevice(std::shared_ptr<DeviceLog> log) : log_(std::move(log)) {}
   bool Write(std::span<const std::uint8_t>) override { return Lost(); }
   bool Flush() override { return Lost(); }
-  std::optional<std::chrono::nanoseconds> Pending() override {
+  bool Push() override { return Lost(); }
+  std::optional<std::chrono::nanoseconds> Unheard() const override {
     Lost();
     return std::nullopt;
   }
 
  private:
-  bool Lost() {
+  bool Lost() const {
     log_->Add("lost");
     return false;
   }

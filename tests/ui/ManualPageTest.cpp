@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "AudioDevices.h"
+#include "SystemAudio.h"
 #include "PuzzleFixture.h"
 #include "Version.h"
 

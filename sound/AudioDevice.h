@@ -20,9 +20,14 @@ class AudioDevice {
   virtual bool Write(std::span<const std::uint8_t> samples) = 0;
   // Drops everything written and not yet heard; false when the device has been lost.
   virtual bool Flush() = 0;
+  // Sets what was written on its way to be heard: sends what the device still holds back, as far
+  // as there is room, and starts the device if it holds samples it has not begun to play; false
+  // when the device has been lost. Room comes as the device plays, so a caller waiting for the
+  // last sample to be heard pushes again before each time it asks Unheard.
+  virtual bool Push() = 0;
   // How long until the last sample written so far has been heard; none when the device has been
-  // lost. Starts the device if it holds samples it has not begun to play.
-  virtual std::optional<std::chrono::nanoseconds> Pending() = 0;
+  // lost. It only asks: no sample is sent, and a device not yet started stays so.
+  virtual std::optional<std::chrono::nanoseconds> Unheard() const = 0;
 };
 
 // Opens audio devices, again and again: after an idle while, or after the device was lost. The
@@ -34,16 +39,5 @@ class AudioBackend {
   // A device, or null with the reason in `whyNot` (one line of text).
   virtual std::unique_ptr<AudioDevice> Open(std::string& whyNot) = 0;
 };
-
-// The backend the environment asks for, from TILEMOOR_AUDIO:
-//   unset or empty - the PulseAudio server (or PipeWire's), else ALSA's default device;
-//   "pulse", "alsa" - only that one;
-//   "none"          - a device that plays into nothing, in real time;
-//   "file:PATH"     - the same, writing every sample the listener would hear, when it would be
-//                     heard, to PATH (truncated when the first device opens): cut-off cues end
-//                     where they were cut, flushed samples never arrive.
-// No audio library is loaded here; the PulseAudio and ALSA devices load theirs (dlopen) when the
-// first one opens.
-std::unique_ptr<AudioBackend> SystemAudioBackend();
 
 }  // namespace tilemoor
