@@ -10,8 +10,8 @@
 // to its first sample heard, by the server's own account: the earliest of "all written so far
 // heard by" less its length, over the sound thread's looks at the device once the cue is all
 // written), how long the wait for the closing cue held the caller, and whether that wait gave up
-// at the cap. PipeWire's account moves in steps of its processing period, which the earliest
-// look can come out up to one period early.
+// at the cap. On PipeWire the earliest look can come out up to a period early (HACKING.md, "What
+// the sound servers do").
 
 #include <algorithm>
 #include <chrono>

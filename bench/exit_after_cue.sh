@@ -14,7 +14,7 @@
 # of the harness playing (the end-during-opening case): printed per server are the times from the
 # click on "End" to the exit (target 209 to 500 ms) and in how many runs the case passed: "End"'s
 # cue heard whole, or on PulseAudio's rewinding sink given up at its length with nothing of it heard
-# (that sink plays nothing of a new stream in its first two seconds).
+# (why: HACKING.md, "What the sound servers do").
 set -euo pipefail
 early=
 [[ ${1:-} == --early ]] && { early=1; shift; }

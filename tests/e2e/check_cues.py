@@ -7,8 +7,7 @@ Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--quiet-bet
        check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--judge-first CUE=MS]...] --sequence LOG
 
 With --shape a cue is found by its shape rather than its bytes, for servers whose monitor is not
-byte-exact (PipeWire mixes in floating point at its own rate and resamples; PulseAudio's rewinding
-sink may lose a sample or two where a stream starts again): the recording is searched for the
+byte-exact (HACKING.md, "What the sound servers do"): the recording is searched for the
 best match of the cue's envelope (its loudness every 2.5 ms), the match is refined sample by
 sample by correlation, and then every 10 ms of the cue that is not silent must be there, alike in
 shape (correlation at least MIN_WINDOW_CORRELATION) and loudness (within a factor of two). A gap,

@@ -3,13 +3,11 @@
 # TILEMOOR_TEST_SERVER:
 #   pulse-norewinds (the default)  PulseAudio with a null sink that never rewinds: what the game
 #                                  plays reaches the monitor byte for byte, when it is played;
-#   pulse                          PulseAudio's default null sink: it plays ahead and takes back
-#                                  (rewinds) what a new stream's samples replace, as PulseAudio's
-#                                  sinks for sound cards do;
+#   pulse                          PulseAudio's default null sink, which plays ahead and rewinds;
 #   pipewire                       PipeWire with wireplumber and pipewire-pulse (its PulseAudio
 #                                  service) under a D-Bus session of their own, and a null sink
-#                                  loaded through pactl; it mixes in floating point at its own
-#                                  rate, so the monitor holds the cues' shape, not their bytes.
+#                                  loaded through pactl.
+# What each does, and what its monitor holds of a cue: HACKING.md, "What the sound servers do".
 #
 # Sourced:   start_pulse starts one and exports what its clients need (PULSE_SERVER,
 #            PULSE_CLIENTCONFIG, PULSE_RUNTIME_PATH); PULSE_PID is the process that serves the

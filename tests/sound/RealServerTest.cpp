@@ -125,8 +125,7 @@ TEST_F(PulseAudioServer, DeviceReopens100Times) {
 }
 
 // A closed device leaves its stream on the server, resting, and the next device plays on that
-// same stream: on a server that plays ahead and takes back (PulseAudio's sinks for sound cards,
-// its default null sink) a new stream's first samples would wait for up to two seconds.
+// same stream (why: HACKING.md, "What the sound servers do").
 TEST_F(PulseAudioServer, ClosedDeviceLeavesItsStreamResting) {
   const std::span<const std::uint8_t> cue = FindBuiltInCue("whitewave")->samples;
   ASSERT_TRUE(PlayOnAFreshDevice(cue));
@@ -138,9 +137,7 @@ TEST_F(PulseAudioServer, ClosedDeviceLeavesItsStreamResting) {
 
 // A cue goes to the device in pieces, each time after a quiet in which the stream ran dry: by the
 // server's own account, right after the last piece all of the cue is still to be heard, less the
-// little time the writing took. (PulseAudio's rewinding sink dropped the first pieces when they
-// reached it one by one.) PipeWire's account moves in steps of its processing period, hence the
-// margin.
+// little time the writing took, and a margin for PipeWire (HACKING.md, "What the sound servers do").
 TEST_F(PulseAudioServer, CueWrittenInPiecesAfterAQuietIsAllToBeHeard) {
   const std::span<const std::uint8_t> cue = FindBuiltInCue("m0wave")->samples;  // 209 ms
   const auto length = std::chrono::nanoseconds(cue.size() * 1'000'000'000 / kCueSampleRate);
