@@ -1,9 +1,9 @@
 // A full board redraw, as every accepted click and "Start" asks for one.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "Bitmap.h"
 #include "BoardLayout.h"
-#include "BenchSupport.h"
 #include "BoardPainter.h"
 
 namespace tilemoor {

@@ -2,11 +2,11 @@
 // The closing cue goes to an output that returns at once, so only the drawing counts.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "Bitmap.h"
 #include "BoardLayout.h"
 #include "BoardPainter.h"
 #include "Celebration.h"
-#include "BenchSupport.h"
 #include "Puzzle.h"
 #include "RecordingCueOutput.h"
 

@@ -23,8 +23,8 @@
 #include <thread>
 
 #include "AudioCueOutput.h"
-#include "SystemAudio.h"
 #include "BuiltInCues.h"
+#include "SystemAudio.h"
 
 namespace tilemoor {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "AudioCueOutput.h"
 #include "BuiltInCues.h"
 #include "CuePlayer.h"
-#include "AudioCueOutput.h"
 #include "WaveReader.h"
 
 namespace tilemoor {
@@ -49,7 +49,8 @@ BENCHMARK(BM_PlayInBackground);
 void BM_PlayToItsEnd(benchmark::State& state, const char* name) {
   AudioCueOutput output;
   CuePlayer player(output);
-  const std::chrono::duration<double, std::milli> length(static_cast<double>(FindBuiltInCue(name)->samples.size()) / 8.0);
+  const std::chrono::duration<double, std::milli> length(static_cast<double>(FindBuiltInCue(name)->samples.size()) /
+                                                         8.0);
   std::chrono::duration<double, std::milli> total{};
   double longest = 0.0;
   int gapMs = 0;
@@ -68,7 +69,10 @@ void BM_PlayToItsEnd(benchmark::State& state, const char* name) {
   state.counters["overshoot_ms"] = calls > 0 ? total.count() / calls - length.count() : 0.0;
   state.counters["overshoot_max_ms"] = longest;
 }
-BENCHMARK_CAPTURE(BM_PlayToItsEnd, whitewave, "whitewave")->Iterations(32)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayToItsEnd, whitewave, "whitewave")
+    ->Iterations(32)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayToItsEnd, m0wave, "m0wave")->Iterations(16)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,9 +13,7 @@ inline constexpr int kBoardSide = 4;
 inline constexpr TileNumber kBlank = 16;
 
 // True when (col, row) names a cell of the board; both run 1..4.
-constexpr bool IsOnBoard(int col, int row) {
-  return col >= 1 && col <= kBoardSide && row >= 1 && row <= kBoardSide;
-}
+constexpr bool IsOnBoard(int col, int row) { return col >= 1 && col <= kBoardSide && row >= 1 && row <= kBoardSide; }
 
 // A 4 x 4 grid of tile numbers, indexed column first and from 1, as the board is talked about:
 // grid(c, r) is the tile in column c (1 at the left), row r (1 at the top). Zero-filled.

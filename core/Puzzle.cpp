@@ -55,16 +55,14 @@ bool Puzzle::IsSolved() {
       }
     }
   }
-  return matches[GoalRowOrder] || matches[GoalSpiral] || matches[GoalDiagonal] ||
-         matches[GoalReversed];
+  return matches[GoalRowOrder] || matches[GoalSpiral] || matches[GoalDiagonal] || matches[GoalReversed];
 }
 
 bool Puzzle::CanSlide(std::int32_t col, std::int32_t row) const {
   return (col == blankCol_ || row == blankRow_) && !(col == blankCol_ && row == blankRow_);
 }
 
-void Puzzle::SlideTiles(std::int32_t col, std::int32_t row, std::int32_t blankCol,
-                        std::int32_t blankRow) {
+void Puzzle::SlideTiles(std::int32_t col, std::int32_t row, std::int32_t blankCol, std::int32_t blankRow) {
   if (!IsOnBoard(col, row) || !IsOnBoard(blankCol, blankRow)) return;
 
   const TileNumber saved = Board(blankCol, blankRow);

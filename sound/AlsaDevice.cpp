@@ -36,7 +36,8 @@ bool GoesThroughPulseAudio(const AlsaApi& api, snd_config_t* top, snd_config_t* 
       std::string_view(text) == "pulse")
     return true;
   if (api.snd_config_search(pcm, "slave.pcm", &node) != 0) return false;
-  if (api.snd_config_get_type(node) == SND_CONFIG_TYPE_COMPOUND) return GoesThroughPulseAudio(api, top, node, depth - 1);
+  if (api.snd_config_get_type(node) == SND_CONFIG_TYPE_COMPOUND)
+    return GoesThroughPulseAudio(api, top, node, depth - 1);
   return api.snd_config_get_string(node, &text) == 0 && NamedDeviceGoesThroughPulseAudio(api, top, text, depth - 1);
 }
 
@@ -57,14 +58,14 @@ std::unique_ptr<AudioDevice> AlsaDevice::Open(const AlsaApi& api, std::string& w
   int error = api.snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
   if (error == 0) {
     error = api.snd_pcm_set_params(pcm, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kCueSampleRate, 1,
-                          kBufferMicroseconds);
+                                   kBufferMicroseconds);
     if (error != 0) api.snd_pcm_close(pcm);
   }
   if (error != 0) {
     // Without a sound card the default device's file is not there: that is no device, not a file.
-    whyNot = error == -ENOENT || error == -ENODEV ? std::string("ALSA: no sound device")
-                                                  : std::string("ALSA: the default device failed (") +
-                                                        api.snd_strerror(error) + ")";
+    whyNot = error == -ENOENT || error == -ENODEV
+                 ? std::string("ALSA: no sound device")
+                 : std::string("ALSA: the default device failed (") + api.snd_strerror(error) + ")";
     return nullptr;
   }
   return std::make_unique<AlsaDevice>(api, pcm);

@@ -18,12 +18,26 @@
 namespace tilemoor {
 
 // The calls into libasound the device makes, by the library's own names.
-#define TILEMOOR_ALSA_CALLS(CALL)                                                                   \
-  CALL(snd_pcm_open) CALL(snd_pcm_set_params) CALL(snd_pcm_writei) CALL(snd_pcm_recover)            \
-  CALL(snd_pcm_drop) CALL(snd_pcm_prepare) CALL(snd_pcm_start) CALL(snd_pcm_state) CALL(snd_pcm_delay) \
-  CALL(snd_pcm_close) CALL(snd_strerror) CALL(snd_config_update_ref) CALL(snd_config_unref)          \
-  CALL(snd_config_search) CALL(snd_config_search_definition) CALL(snd_config_get_type)              \
-  CALL(snd_config_get_string) CALL(snd_config_delete) CALL(snd_lib_error_set_handler)
+#define TILEMOOR_ALSA_CALLS(CALL)    \
+  CALL(snd_pcm_open)                 \
+  CALL(snd_pcm_set_params)           \
+  CALL(snd_pcm_writei)               \
+  CALL(snd_pcm_recover)              \
+  CALL(snd_pcm_drop)                 \
+  CALL(snd_pcm_prepare)              \
+  CALL(snd_pcm_start)                \
+  CALL(snd_pcm_state)                \
+  CALL(snd_pcm_delay)                \
+  CALL(snd_pcm_close)                \
+  CALL(snd_strerror)                 \
+  CALL(snd_config_update_ref)        \
+  CALL(snd_config_unref)             \
+  CALL(snd_config_search)            \
+  CALL(snd_config_search_definition) \
+  CALL(snd_config_get_type)          \
+  CALL(snd_config_get_string)        \
+  CALL(snd_config_delete)            \
+  CALL(snd_lib_error_set_handler)
 
 // Those calls, found in libasound when Load loads it (dlopen); tests set them to stand-ins.
 struct AlsaApi {

@@ -47,15 +47,15 @@ struct AudioCueOutput::Shared {
   std::unique_ptr<AudioBackend> backend;  // used by the sound thread only
   const Clock::duration waitCap;
 
-  std::mutex mutex;  // never held across a device call
-  std::condition_variable wake;   // to the sound thread: a new cue, a release, or stop
-  std::condition_variable heard;  // to waiters: a cue was heard, cut or skipped; or the thread ended
-  std::span<const std::uint8_t> wanted;  // the latest cue handed over, read in place
-  std::uint64_t requested = 0;           // how many cues have been handed over
-  std::uint64_t finished = 0;            // the number of the latest cue over, heard whole or not
+  std::mutex mutex;                           // never held across a device call
+  std::condition_variable wake;               // to the sound thread: a new cue, a release, or stop
+  std::condition_variable heard;              // to waiters: a cue was heard, cut or skipped; or the thread ended
+  std::span<const std::uint8_t> wanted;       // the latest cue handed over, read in place
+  std::uint64_t requested = 0;                // how many cues have been handed over
+  std::uint64_t finished = 0;                 // the number of the latest cue over, heard whole or not
   CueEnd finishedAs = CueEnd::NoneWaitedFor;  // how that cue ended
   bool stopping = false;
-  bool held = false;  // no device may be opened yet
+  bool held = false;           // no device may be opened yet
   std::uint64_t heldWith = 0;  // the cue taken up while the thread waits for a release; 0 otherwise
   bool ended = false;
   bool deviceOpen = false;
@@ -95,15 +95,15 @@ class AudioCueOutput::SoundThread {
   struct State {
     std::unique_ptr<AudioDevice> device;
     Clock::time_point quietSince = Clock::now();  // when the latest cue ended
-    std::uint64_t cue = 0;                  // the number of the cue taken up
-    std::span<const std::uint8_t> samples;  // its samples
-    std::size_t written = 0;                // how many of them the device has taken
-    bool flushed = false;                   // the device holds nothing from before the cue began
-    bool retried = false;                   // the cue has found its device lost once already
+    std::uint64_t cue = 0;                        // the number of the cue taken up
+    std::span<const std::uint8_t> samples;        // its samples
+    std::size_t written = 0;                      // how many of them the device has taken
+    bool flushed = false;                         // the device holds nothing from before the cue began
+    bool retried = false;                         // the cue has found its device lost once already
     // When the cue's time is over: its length plus the cap after the thread set out to play it
     // (took it up, or began to open a device for it). A cue still unplayed then is dropped.
     Clock::time_point givenUpAt;
-    Clock::time_point startedAt;            // when the cue began: when the device was flushed for it
+    Clock::time_point startedAt;  // when the cue began: when the device was flushed for it
   };
 
   // A cue handed over since the last step replaces the one playing, which is cut off.
@@ -117,9 +117,7 @@ class AudioCueOutput::SoundThread {
     state_.givenUpAt = TimeOverFromNow();
   }
 
-  Clock::time_point TimeOverFromNow() const {
-    return Clock::now() + LengthOf(state_.samples.size()) + shared_.waitCap;
-  }
+  Clock::time_point TimeOverFromNow() const { return Clock::now() + LengthOf(state_.samples.size()) + shared_.waitCap; }
   bool TimeIsOver() const { return Clock::now() >= state_.givenUpAt; }
 
   // Nothing to play: waits for a cue, and closes the device once the game has been quiet for

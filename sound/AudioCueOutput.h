@@ -4,8 +4,8 @@
 #include <memory>
 #include <thread>
 
-#include "SystemAudio.h"
 #include "CueOutput.h"
+#include "SystemAudio.h"
 
 namespace tilemoor {
 

@@ -16,7 +16,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<Cue> FindCue(std::span<const CueImage> images, std::string_view name) {
-  const auto image = std::ranges::find_if(images, [name](const CueImage& i) { return SameNameIgnoringCase(i.name, name); });
+  const auto image =
+      std::ranges::find_if(images, [name](const CueImage& i) { return SameNameIgnoringCase(i.name, name); });
   if (image == images.end()) return std::nullopt;
   const WaveSamples wave = ReadWave(image->bytes);
   if (!wave.Usable() || wave.sampleRate != kCueSampleRate) return std::nullopt;

@@ -99,11 +99,13 @@ class PulseStream {
     const Locked locked(*this);
     const pa_usec_t giveUpAt = api_.pa_rtclock_now() + microseconds(kConnectPatience).count();
     const auto connecting = [&] { return Connecting(locked); };
-    bool ready = WaitUntil(locked, [&] { return api_.pa_context_get_state(context_) == PA_CONTEXT_READY; }, connecting, giveUpAt);
+    bool ready = WaitUntil(
+        locked, [&] { return api_.pa_context_get_state(context_) == PA_CONTEXT_READY; }, connecting, giveUpAt);
     if (ready && stream_ == nullptr) ready = OpenStream(locked);
     if (ready) {
-      ready = WaitUntil(locked, [&] { return api_.pa_stream_get_state(stream_) == PA_STREAM_READY && server_ != Server::Unknown; },
-                        connecting, giveUpAt);
+      ready = WaitUntil(
+          locked, [&] { return api_.pa_stream_get_state(stream_) == PA_STREAM_READY && server_ != Server::Unknown; },
+          connecting, giveUpAt);
     }
     if (ready) return true;
     if (Connecting(locked)) {
@@ -155,7 +157,8 @@ class PulseStream {
     }
     use_ = Use::Lent;
     sent_ = Sent::Flushing;
-    if (!AwaitAnswer(locked, api_.pa_stream_flush(stream_, &Flushed, this)) || sent_ == Sent::Flushing) sent_ = Sent::Samples;
+    if (!AwaitAnswer(locked, api_.pa_stream_flush(stream_, &Flushed, this)) || sent_ == Sent::Flushing)
+      sent_ = Sent::Samples;
     return sent_ == Sent::Nothing && Alive(locked);
   }
 
@@ -261,7 +264,9 @@ class PulseStream {
   template <typename Done>
   bool AwaitServer(const Locked& locked, Done done) {
     const pa_usec_t giveUpAt = api_.pa_rtclock_now() + microseconds(kAnswerPatience).count();
-    if (WaitUntil(locked, done, [&] { return Alive(locked); }, giveUpAt)) return true;
+    if (WaitUntil(
+            locked, done, [&] { return Alive(locked); }, giveUpAt))
+      return true;
     if (api_.pa_rtclock_now() >= giveUpAt) use_ = Use::GivenUp;
     return false;
   }
@@ -343,7 +348,7 @@ class PulseStream {
     api_.pa_stream_set_write_callback(stream_, &WakeWritable, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = kBufferSamples * kBytesPerSample;  // the whole latency, the server's share included
+    buffer.tlength = kBufferSamples * kBytesPerSample;      // the whole latency, the server's share included
     buffer.prebuf = kBufferSamples / 25 * kBytesPerSample;  // start as soon as a cue's first samples are there
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
@@ -429,7 +434,7 @@ class PulseStream {
     Padded,    // silence follows what was sent (see Pad)
   };
   Sent sent_ = Sent::Samples;
-  std::optional<std::int64_t> lastRead_; // the server's read index by the latest account
+  std::optional<std::int64_t> lastRead_;  // the server's read index by the latest account
   std::optional<nanoseconds> readAhead_;  // see ReadAhead
   // The account since which the server has read nothing and what is still to be heard has not
   // fallen: when, what it said was left, and where the server was reading.
@@ -445,7 +450,7 @@ class PulseStream {
   // By libpulse's clock, when all that was sent will have been heard, by the latest account that
   // had the server still to read some of it.
   std::optional<pa_usec_t> lastHeardAt_;
-  std::vector<std::int16_t> held_;       // samples not yet sent (see Write)
+  std::vector<std::int16_t> held_;  // samples not yet sent (see Write)
 };
 
 namespace {

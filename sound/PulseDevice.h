@@ -22,18 +22,43 @@
 namespace tilemoor {
 
 // The calls into libpulse the device makes, by the library's own names.
-#define TILEMOOR_PULSE_CALLS(CALL)                                                                  \
-  CALL(pa_threaded_mainloop_new) CALL(pa_threaded_mainloop_free) CALL(pa_threaded_mainloop_start)   \
-  CALL(pa_threaded_mainloop_stop) CALL(pa_threaded_mainloop_lock) CALL(pa_threaded_mainloop_unlock) \
-  CALL(pa_threaded_mainloop_wait) CALL(pa_threaded_mainloop_signal) CALL(pa_threaded_mainloop_get_api) \
-  CALL(pa_context_new) CALL(pa_context_unref) CALL(pa_context_connect) CALL(pa_context_disconnect)  \
-  CALL(pa_context_get_state) CALL(pa_context_set_state_callback) CALL(pa_context_errno)             \
-  CALL(pa_context_get_server_info) CALL(pa_context_rttime_new) CALL(pa_stream_new) CALL(pa_stream_unref) \
-  CALL(pa_stream_connect_playback) CALL(pa_stream_get_state) CALL(pa_stream_set_state_callback)     \
-  CALL(pa_stream_set_write_callback) CALL(pa_stream_writable_size) CALL(pa_stream_write)            \
-  CALL(pa_stream_flush) CALL(pa_stream_drain) CALL(pa_stream_cork) CALL(pa_stream_update_timing_info)                     \
-  CALL(pa_stream_get_timing_info) CALL(pa_timeval_age) CALL(pa_operation_get_state)                 \
-  CALL(pa_operation_unref) CALL(pa_strerror) CALL(pa_rtclock_now)
+#define TILEMOOR_PULSE_CALLS(CALL)    \
+  CALL(pa_threaded_mainloop_new)      \
+  CALL(pa_threaded_mainloop_free)     \
+  CALL(pa_threaded_mainloop_start)    \
+  CALL(pa_threaded_mainloop_stop)     \
+  CALL(pa_threaded_mainloop_lock)     \
+  CALL(pa_threaded_mainloop_unlock)   \
+  CALL(pa_threaded_mainloop_wait)     \
+  CALL(pa_threaded_mainloop_signal)   \
+  CALL(pa_threaded_mainloop_get_api)  \
+  CALL(pa_context_new)                \
+  CALL(pa_context_unref)              \
+  CALL(pa_context_connect)            \
+  CALL(pa_context_disconnect)         \
+  CALL(pa_context_get_state)          \
+  CALL(pa_context_set_state_callback) \
+  CALL(pa_context_errno)              \
+  CALL(pa_context_get_server_info)    \
+  CALL(pa_context_rttime_new)         \
+  CALL(pa_stream_new)                 \
+  CALL(pa_stream_unref)               \
+  CALL(pa_stream_connect_playback)    \
+  CALL(pa_stream_get_state)           \
+  CALL(pa_stream_set_state_callback)  \
+  CALL(pa_stream_set_write_callback)  \
+  CALL(pa_stream_writable_size)       \
+  CALL(pa_stream_write)               \
+  CALL(pa_stream_flush)               \
+  CALL(pa_stream_drain)               \
+  CALL(pa_stream_cork)                \
+  CALL(pa_stream_update_timing_info)  \
+  CALL(pa_stream_get_timing_info)     \
+  CALL(pa_timeval_age)                \
+  CALL(pa_operation_get_state)        \
+  CALL(pa_operation_unref)            \
+  CALL(pa_strerror)                   \
+  CALL(pa_rtclock_now)
 
 // Those calls, found in libpulse when Load loads it (dlopen).
 struct PulseApi {

@@ -59,12 +59,16 @@ class NoAlsa : public AudioBackend {
 AudioChoice ParseAudioChoice(const char* value) {
   using enum AudioChoice::Output;
   const std::string_view choice = value != nullptr ? value : "";
-  if (choice.empty()) return {{Pulse, Alsa}, "", "start PulseAudio or PipeWire, or set TILEMOOR_AUDIO=none to play silently"};
+  if (choice.empty())
+    return {{Pulse, Alsa}, "", "start PulseAudio or PipeWire, or set TILEMOOR_AUDIO=none to play silently"};
   if (choice == "pulse") return {{Pulse}, "", "start PulseAudio or PipeWire, or unset TILEMOOR_AUDIO to try ALSA too"};
   if (choice == "alsa") return {{Alsa}, "", "unset TILEMOOR_AUDIO to try PulseAudio first"};
   if (choice == "none") return {{Clocked}, "", ""};
   if (choice.starts_with("file:")) return {{Clocked}, std::string(choice.substr(5)), ""};
-  return {{}, "", "TILEMOOR_AUDIO=" + std::string(choice) + " names no audio output; set it to pulse, alsa, none or file:PATH, or unset it"};
+  return {{},
+          "",
+          "TILEMOOR_AUDIO=" + std::string(choice) +
+              " names no audio output; set it to pulse, alsa, none or file:PATH, or unset it"};
 }
 
 std::unique_ptr<AudioBackend> SystemAudioBackend() {
@@ -84,9 +88,7 @@ std::unique_ptr<AudioBackend> SystemAudioBackend() {
         backends.push_back(std::make_unique<NoAlsa>());
 #endif
         break;
-      case AudioChoice::Output::Clocked:
-        backends.push_back(ClockedAudioBackend(choice.clockedPath));
-        break;
+      case AudioChoice::Output::Clocked: backends.push_back(ClockedAudioBackend(choice.clockedPath)); break;
     }
   }
   return std::make_unique<FirstThatOpens>(std::move(backends), std::move(choice.nextStep));

@@ -7,9 +7,7 @@
 namespace tilemoor::tools {
 namespace {
 
-std::size_t ToSampleIndex(double seconds) {
-  return static_cast<std::size_t>(std::lround(seconds * kSampleRate));
-}
+std::size_t ToSampleIndex(double seconds) { return static_cast<std::size_t>(std::lround(seconds * kSampleRate)); }
 
 // Rises from 0 at x = 0 to 1 at x = 1 without a corner at either end.
 double RaisedCosine(double x) {
@@ -41,8 +39,8 @@ void Mix::Add(const Tone& tone) {
     for (std::size_t i = 0; i < count && first + i < samples_.size(); ++i) {
       const double t = static_cast<double>(i) / kSampleRate;
       const double hz = tone.startHz * std::exp(glide * t / tone.lengthSeconds);
-      double gain = tone.level * partial.level * EdgeGain(t, tone.lengthSeconds, tone.attackSeconds,
-                                                          tone.releaseSeconds);
+      double gain =
+          tone.level * partial.level * EdgeGain(t, tone.lengthSeconds, tone.attackSeconds, tone.releaseSeconds);
       if (tone.decaySeconds > 0.0) gain *= std::exp(-t * partial.decayScale / tone.decaySeconds);
       samples_[first + i] += gain * std::sin(phase);
       phase += 2.0 * std::numbers::pi * partial.ratio * hz / kSampleRate;
@@ -61,8 +59,8 @@ void Mix::Add(const NoiseBurst& burst) {
     const double white = static_cast<double>(state >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
     smoothed = burst.smoothing * smoothed + (1.0 - burst.smoothing) * white;
     const double t = static_cast<double>(i) / kSampleRate;
-    const double gain = burst.level * RaisedCosine(t / 0.001) *
-                        RaisedCosine((burst.lengthSeconds - t) / (burst.lengthSeconds * 0.8));
+    const double gain =
+        burst.level * RaisedCosine(t / 0.001) * RaisedCosine((burst.lengthSeconds - t) / (burst.lengthSeconds * 0.8));
     samples_[first + i] += gain * smoothed;
   }
 }

@@ -7,8 +7,7 @@
 
 namespace tilemoor {
 
-BoardPainter::BoardPainter(Puzzle& puzzle, CanvasSource canvas)
-    : puzzle_(puzzle), canvas_(std::move(canvas)) {}
+BoardPainter::BoardPainter(Puzzle& puzzle, CanvasSource canvas) : puzzle_(puzzle), canvas_(std::move(canvas)) {}
 
 bool BoardPainter::RedrawBoard() {
   TCanvas& canvas = Canvas();

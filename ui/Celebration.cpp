@@ -64,8 +64,8 @@ std::vector<RingPoint> RingPoints(int size, int penWidth, TColor startColor) {
   for (int i = 0; i <= kRingLastPoint; ++i) {
     color += direction * kRingColorStep;
     const double t = i * 2.0 * std::numbers::pi / kRingLastPoint;
-    points.push_back({RoundHalfEven(centre - radius * std::cos(t)),
-                      RoundHalfEven(centre + radius * std::sin(t)), color});
+    points.push_back(
+        {RoundHalfEven(centre - radius * std::cos(t)), RoundHalfEven(centre + radius * std::sin(t)), color});
     direction = RingDirectionAfter(i);
     radius += direction * step;
   }

@@ -25,8 +25,10 @@ void Narrator::SlideComing(int col, int row) {
     tiles << QString::number(board_(c, r));
     if (c == col && r == row) break;
   }
-  const QString way = dc > 0 ? QStringLiteral("left") : dc < 0 ? QStringLiteral("right")
-                    : dr > 0 ? QStringLiteral("up") : QStringLiteral("down");
+  const QString way = dc > 0   ? QStringLiteral("left")
+                      : dc < 0 ? QStringLiteral("right")
+                      : dr > 0 ? QStringLiteral("up")
+                               : QStringLiteral("down");
   const QString last = tiles.takeLast();
   const QString moved = tiles.isEmpty() ? last : tiles.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
   news_ = QStringLiteral("%1 slid %2.").arg(moved, way);
@@ -58,10 +60,11 @@ AccessibleGrid Narrator::BoardTable() {
       .cellName = [this](int col, int row) { return SpokenCell(col, row); },
       .cellRect = [](int col, int row) { return QRect(SquareLeft(col), SquareTop(row), kSquareSide, kSquareSide); },
       .description = [this] { return SpokenGameState(); },
-      .cursorStart = [this] {
-        const Cell blank = BlankCell(board_);
-        return QPoint(blank.col, blank.row);
-      },
+      .cursorStart =
+          [this] {
+            const Cell blank = BlankCell(board_);
+            return QPoint(blank.col, blank.row);
+          },
   };
 }
 

@@ -45,9 +45,9 @@ class Narrator {
   const bool& running_;
   TImage* picture_;
   TForm* window_;
-  bool markerShown_ = false;  // the last redraw found the board solved and marked its blank
+  bool markerShown_ = false;    // the last redraw found the board solved and marked its blank
   std::string celebratedTime_;  // the time the last celebration showed; empty before the first
-  QString news_;  // what screen readers are told after the next redraw
+  QString news_;                // what screen readers are told after the next redraw
 };
 
 }  // namespace tilemoor

@@ -68,7 +68,7 @@ class TForm1 : public TForm {
 extern TForm1* Form1;
 extern std::int32_t MouseX;  // where the pointer last moved over the board picture
 extern std::int32_t MouseY;
-extern bool GameRunning;     // a started game has not been completed yet
+extern bool GameRunning;       // a started game has not been completed yet
 extern GameInstant StartTime;  // when "Start" had drawn the shuffled board
 extern GameInstant EndTime;    // when the completed board had been drawn
 

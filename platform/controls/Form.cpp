@@ -1,8 +1,8 @@
 #include "Form.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QGuiApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 #include <utility>

@@ -19,8 +19,8 @@ namespace {
 // events made by hand, which carry their own position in both, keep it.
 QPointF ExactPosition(const QWidget& widget, const QMouseEvent& event) {
   const QPointF rounded = event.position();
-  for (const QPointF exact : {widget.mapFrom(widget.window(), event.scenePosition()),
-                              widget.mapFromGlobal(event.globalPosition())}) {
+  for (const QPointF exact :
+       {widget.mapFrom(widget.window(), event.scenePosition()), widget.mapFromGlobal(event.globalPosition())}) {
     if (std::abs(exact.x() - rounded.x()) <= 0.5 && std::abs(exact.y() - rounded.y()) <= 0.5) return exact;
   }
   return rounded;
@@ -40,10 +40,8 @@ bool IsPointerEvent(QEvent::Type type) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-    case QEvent::Wheel:
-      return true;
-    default:
-      return false;
+    case QEvent::Wheel: return true;
+    default: return false;
   }
 }
 
@@ -168,8 +166,6 @@ void TImage::SetEnabled(bool enabled) {
   QAccessible::updateAccessibility(&event);
 }
 
-void TImage::ShowCursorForState() {
-  setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
+void TImage::ShowCursorForState() { setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor); }
 
 }  // namespace tilemoor

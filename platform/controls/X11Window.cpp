@@ -83,8 +83,8 @@ void PlaceWindowAt(QWidget& window, QPoint topLeft) {
     return;
   }
   const std::array<uint32_t, 2> position{static_cast<uint32_t>(topLeft.x()), static_cast<uint32_t>(topLeft.y())};
-  xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position.data());
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                       position.data());
   xcb_flush(connection);
 }
 

@@ -25,7 +25,6 @@ void PlaceWindowAt(QWidget& window, QPoint topLeft);
 
 // Runs `destroyed` once another client destroys `window`'s native window. The watch lasts as
 // long as the returned object.
-std::unique_ptr<QAbstractNativeEventFilter> WatchForDestruction(const QWidget& window,
-                                                                std::function<void()> destroyed);
+std::unique_ptr<QAbstractNativeEventFilter> WatchForDestruction(const QWidget& window, std::function<void()> destroyed);
 
 }  // namespace tilemoor

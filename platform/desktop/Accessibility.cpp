@@ -47,7 +47,8 @@ void AnnounceAccessibleGridChanges(TImage* control) {
   const bool known = !described->announcedNames.empty();
   if (known && AssistiveTechnologyRunning()) {
     for (std::size_t i = 0; i < names.size(); ++i)
-      if (names[i] != described->announcedNames[i]) Announce(table->child(static_cast<int>(i)), QAccessible::NameChanged);
+      if (names[i] != described->announcedNames[i])
+        Announce(table->child(static_cast<int>(i)), QAccessible::NameChanged);
     if (description != described->announcedDescription) Announce(table, QAccessible::DescriptionChanged);
   }
   described->announcedNames = std::move(names);

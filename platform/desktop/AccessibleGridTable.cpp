@@ -8,11 +8,10 @@ namespace {
 
 // One cell of a described picture. Cells are not objects of their own; the table makes them
 // when first asked and deletes them with itself, so a cell never outlives its table.
-class AccessibleCell : public AccessibleLeaf,
-                       public QAccessibleTableCellInterface,
-                       public QAccessibleActionInterface {
+class AccessibleCell : public AccessibleLeaf, public QAccessibleTableCellInterface, public QAccessibleActionInterface {
  public:
-  AccessibleCell(AccessibleGridTable* table, int index) : AccessibleLeaf(table->Control()), table_(table), index_(index) {}
+  AccessibleCell(AccessibleGridTable* table, int index)
+      : AccessibleLeaf(table->Control()), table_(table), index_(index) {}
 
   bool isValid() const override { return Grid() != nullptr; }
 
@@ -92,9 +91,7 @@ void AccessibleGridTable::Describe(AccessibleGrid grid) {
   if (!keyboard_) keyboard_ = new GridKeyboard(Control());
 }
 
-int AccessibleGridTable::FocusedCell() const {
-  return keyboard_ && Control()->hasFocus() ? keyboard_->Cursor() : -1;
-}
+int AccessibleGridTable::FocusedCell() const { return keyboard_ && Control()->hasFocus() ? keyboard_->Cursor() : -1; }
 
 void* AccessibleGridTable::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);

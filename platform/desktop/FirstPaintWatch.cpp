@@ -12,12 +12,15 @@ namespace tilemoor {
 FirstPaintWatch::FirstPaintWatch(QWidget* window, std::chrono::milliseconds atMost, std::function<void()> done)
     : window_(window), atMost_(atMost), done_(std::move(done)) {}
 
-void FirstPaintWatch::Shown() { QTimer::singleShot(atMost_, this, [this] { Done(); }); }
+void FirstPaintWatch::Shown() {
+  QTimer::singleShot(atMost_, this, [this] { Done(); });
+}
 
 bool FirstPaintWatch::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint && done_ && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == window_) {
-    QMetaObject::invokeMethod(this, [this] { Done(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Done(); }, Qt::QueuedConnection);
     QCoreApplication::instance()->removeEventFilter(this);
   }
   return false;

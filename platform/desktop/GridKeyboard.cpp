@@ -57,8 +57,7 @@ bool GridKeyboard::eventFilter(QObject* watched, QEvent* event) {
       }
       return MoveCursor(key);
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

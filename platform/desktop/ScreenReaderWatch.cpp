@@ -54,7 +54,8 @@ bool FollowsTheFocus(const QStringList& registeredEvents) {
     if (parts.first().compare(QLatin1String("Focus"), Qt::CaseInsensitive) == 0) return true;
     if (parts.size() > focusedState.size()) continue;
     bool within = true;
-    for (qsizetype i = 0; i < parts.size(); ++i) within = within && parts[i].compare(focusedState[i], Qt::CaseInsensitive) == 0;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+      within = within && parts[i].compare(focusedState[i], Qt::CaseInsensitive) == 0;
     if (within) return true;
   }
   return false;
@@ -93,8 +94,9 @@ void ScreenReaderWatch::FollowBus() {
   if (!SessionBusExists()) return;
   const QDBusConnection session = QDBusConnection::sessionBus();
   if (!session.isConnected()) return;
-  const QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+  const QDBusMessage ask =
+      QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                     QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
   auto* answer = new QDBusPendingCallWatcher(session.asyncCall(ask), this);
   connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
     call->deleteLater();
@@ -109,16 +111,14 @@ void ScreenReaderWatch::FollowBus() {
   });
 }
 
-void ScreenReaderWatch::StopFollowingBus() {
-  QDBusConnection::disconnectFromBus(kConnectionName);
-}
+void ScreenReaderWatch::StopFollowingBus() { QDBusConnection::disconnectFromBus(kConnectionName); }
 
 // Answers come in the order they were asked for, so the last one is the registry's latest word.
 void ScreenReaderWatch::AskRegistry() {
   const QDBusConnection bus = AccessibilityBus();
   if (!bus.isConnected()) return;
-  const QDBusMessage ask = QDBusMessage::createMethodCall(kRegistry, kRegistryPath, kRegistry,
-                                                          QStringLiteral("GetRegisteredEvents"));
+  const QDBusMessage ask =
+      QDBusMessage::createMethodCall(kRegistry, kRegistryPath, kRegistry, QStringLiteral("GetRegisteredEvents"));
   auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
   connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
     call->deleteLater();

@@ -45,15 +45,16 @@ QString NoDisplay(const WindowSystemFailure& failure) {
 // QT_QPA_PLATFORM asks for one kind of display only, and none of that kind answers.
 QString ForcedDisplayMissing(const WindowSystemFailure& failure, PluginKind kind) {
   const bool wayland = kind == PluginKind::Wayland;
-  const QString missing = wayland ? Setting("WAYLAND_DISPLAY", failure.waylandDisplay)
-                                  : Setting("DISPLAY", failure.x11Display);
+  const QString missing =
+      wayland ? Setting("WAYLAND_DISPLAY", failure.waylandDisplay) : Setting("DISPLAY", failure.x11Display);
   const QString doesNot = (wayland ? failure.waylandDisplay : failure.x11Display).isEmpty()
                               ? missing
                               : missing + QStringLiteral(" does not answer");
   const bool otherAnswers = wayland ? failure.x11Reachable : failure.waylandReachable;
   const QString next = !otherAnswers ? QStringLiteral("unset QT_QPA_PLATFORM, and ") + kFromADesktop
-                       : wayland     ? QStringLiteral("unset QT_QPA_PLATFORM to use DISPLAY=") + failure.x11Display
-                                     : QStringLiteral("unset QT_QPA_PLATFORM to use WAYLAND_DISPLAY=") + failure.waylandDisplay;
+                       : wayland
+                           ? QStringLiteral("unset QT_QPA_PLATFORM to use DISPLAY=") + failure.x11Display
+                           : QStringLiteral("unset QT_QPA_PLATFORM to use WAYLAND_DISPLAY=") + failure.waylandDisplay;
   return Line(QStringLiteral("QT_QPA_PLATFORM=%1 asks for %2, but %3 (%4)")
                   .arg(failure.requestedPlatforms, KindName(kind), doesNot, next));
 }
@@ -65,17 +66,20 @@ QString PluginMissing(const WindowSystemFailure& failure, PluginKind kind, bool 
       : wayland ? QStringLiteral("WAYLAND_DISPLAY=%1 answers").arg(failure.waylandDisplay)
                 : QStringLiteral("DISPLAY=%1 answers").arg(failure.x11Display);
   return Line(wayland ? QStringLiteral("%1, but Qt's Wayland platform plugin is missing "
-                                       "(install the package qt6-wayland)").arg(tried)
+                                       "(install the package qt6-wayland)")
+                            .arg(tried)
                       : QStringLiteral("%1, but Qt's X11 platform plugin \"xcb\" is missing "
-                                       "(install the package libqt6gui6)").arg(tried));
+                                       "(install the package libqt6gui6)")
+                            .arg(tried));
 }
 
 QString UnknownPlatform(const WindowSystemFailure& failure, const QString& plugin) {
-  const QString named = failure.requestedPlatforms == plugin
-                            ? QStringLiteral("QT_QPA_PLATFORM=%1 names").arg(plugin)
-                            : QStringLiteral("QT_QPA_PLATFORM=%1 names \"%2\",").arg(failure.requestedPlatforms, plugin);
-  return Line(QStringLiteral("%1 a window system Qt does not know (set it to xcb for X11 or wayland, or unset it)")
-                  .arg(named));
+  const QString named =
+      failure.requestedPlatforms == plugin
+          ? QStringLiteral("QT_QPA_PLATFORM=%1 names").arg(plugin)
+          : QStringLiteral("QT_QPA_PLATFORM=%1 names \"%2\",").arg(failure.requestedPlatforms, plugin);
+  return Line(
+      QStringLiteral("%1 a window system Qt does not know (set it to xcb for X11 or wayland, or unset it)").arg(named));
 }
 
 // Qt's reason as it stands, in the middle of our sentence.
@@ -141,10 +145,9 @@ QString WindowSystemFailureLine(const WindowSystemFailure& failure) {
 }
 
 QString WindowSystemFailureLine(const QStringList& qtMessages) {
-  return WindowSystemFailureLine(WindowSystemFailure{qtMessages, qEnvironmentVariable("QT_QPA_PLATFORM"),
-                                                     qEnvironmentVariable("DISPLAY"),
-                                                     qEnvironmentVariable("WAYLAND_DISPLAY"), X11DisplayAnswers(),
-                                                     WaylandDisplayAnswers()});
+  return WindowSystemFailureLine(
+      WindowSystemFailure{qtMessages, qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+                          qEnvironmentVariable("WAYLAND_DISPLAY"), X11DisplayAnswers(), WaylandDisplayAnswers()});
 }
 
 bool X11DisplayAnswers() {

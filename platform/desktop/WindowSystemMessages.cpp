@@ -31,7 +31,7 @@ void PrintLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(li
 // Qt calls a message handler as a plain function: what the two handlers below keep is here.
 struct {
   QMutex lock;
-  QStringList held;  // Qt's messages about its window system while it starts
+  QStringList held;                 // Qt's messages about its window system while it starts
   QtMessageHandler next = nullptr;  // the handler before ours, once the window system runs
 } watch;
 

@@ -65,9 +65,7 @@ QFont MakeQtFont(const QString& face, int emPixels) {
   return font;
 }
 
-int NaturalCellHeight(const QFont& font) {
-  return QFontMetrics(font, &MeasuringDevice()).height();
-}
+int NaturalCellHeight(const QFont& font) { return QFontMetrics(font, &MeasuringDevice()).height(); }
 
 int EmPixelsForCellHeight(const QString& face, int cellHeight) {
   static std::map<std::pair<QString, int>, int> known;

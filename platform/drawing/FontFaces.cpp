@@ -15,12 +15,8 @@ const QString kPreferredFace = QStringLiteral("IPAPGothic");
 // Face names the game's fonts ask for.
 QStringList GameFaceNames() {
   return {
-      QString::fromUtf8("ＭＳ Ｐゴシック"),
-      QStringLiteral("MS PGothic"),
-      QString::fromUtf8("ＭＳ ゴシック"),
-      QStringLiteral("MS Gothic"),
-      QStringLiteral("MS UI Gothic"),
-      QStringLiteral("MS Sans Serif"),
+      QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),   QString::fromUtf8("ＭＳ ゴシック"),
+      QStringLiteral("MS Gothic"),          QStringLiteral("MS UI Gothic"), QStringLiteral("MS Sans Serif"),
   };
 }
 

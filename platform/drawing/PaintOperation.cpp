@@ -59,8 +59,7 @@ void PaintText(QImage& picture, const TCanvas::TextOp& op) {
 
 void PaintLine(QImage& picture, const TCanvas::LineOp& op) {
   QPainter painter(&picture);
-  painter.setPen(
-      QPen(ToQColor(op.pen.Color), std::max(op.pen.Width, 1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setPen(QPen(ToQColor(op.pen.Color), std::max(op.pen.Width, 1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.drawLine(op.from, op.to);
 }
 

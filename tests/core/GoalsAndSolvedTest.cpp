@@ -93,10 +93,8 @@ TEST_P(IsSolvedCase, FindsGoalAndBlank) {
 
 INSTANTIATE_TEST_SUITE_P(
     GoalsAndNearMisses, IsSolvedCase,
-    ::testing::Values(SolvedCase{"RowOrder", kRowOrder, true, 4, 4},
-                      SolvedCase{"Spiral", kSpiral, true, 2, 3},
-                      SolvedCase{"Diagonal", kDiagonal, true, 4, 1},
-                      SolvedCase{"Reversed", kReversed, true, 1, 1},
+    ::testing::Values(SolvedCase{"RowOrder", kRowOrder, true, 4, 4}, SolvedCase{"Spiral", kSpiral, true, 2, 3},
+                      SolvedCase{"Diagonal", kDiagonal, true, 4, 1}, SolvedCase{"Reversed", kReversed, true, 1, 1},
                       SolvedCase{"RowOrder14And15Swapped", Swapped(kRowOrder, 14, 15), false, 4, 4},
                       // Differs from every goal at the first cell scanned; the scan still finds the blank.
                       SolvedCase{"RowOrder1And2Swapped", Swapped(kRowOrder, 1, 2), false, 4, 4},

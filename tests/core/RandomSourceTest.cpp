@@ -34,7 +34,7 @@ TEST(UniformBelow, RedrawsTheTopPartialBlock) {
       {3, {UINT32_MAX - 1, 7}, 2, 1},               // ... the one below it stays
       {7, {UINT32_MAX - 3, UINT32_MAX, 12}, 5, 3},  // 2^32 % 7 = 4: the top four go
       {7, {UINT32_MAX - 4}, 6, 1},
-      {4, {UINT32_MAX}, 3, 1},                      // a power of two leaves no partial block
+      {4, {UINT32_MAX}, 3, 1},  // a power of two leaves no partial block
       {1, {UINT32_MAX}, 0, 1},
   };
   for (const Case& test : cases) {
@@ -77,16 +77,17 @@ TEST(MillisecondsSinceLocalMidnight, CountsFromLocalMidnight) {
     std::uint32_t local;
   };
   const Case cases[] = {
-      {day + 18h + 30min, 0},                                  // local midnight
-      {day + 18h + 29min + 59s + 999ms, 86'399'999},           // the last millisecond before it
-      {day + 20h + 250ms, 5'400'250},                          // 01:30:00.250
-      {day + 6h + 29min + 30s + 7ms, 43'170'007},              // 11:59:30.007
+      {day + 18h + 30min, 0},                         // local midnight
+      {day + 18h + 29min + 59s + 999ms, 86'399'999},  // the last millisecond before it
+      {day + 20h + 250ms, 5'400'250},                 // 01:30:00.250
+      {day + 6h + 29min + 30s + 7ms, 43'170'007},     // 11:59:30.007
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MillisecondsSinceLocalMidnight(c.utc), c.local) << c.local;
   }
   EXPECT_LT(MillisecondsSinceLocalMidnight(), 86'400'000u);
-  if (zone) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  if (zone) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
   tzset();
 }
 

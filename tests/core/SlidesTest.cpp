@@ -36,8 +36,8 @@ TEST(CanSlide, AcceptsTheBlanksRowAndColumn) {
     int col, row;
     bool expected;
   };
-  for (const Case& tc : {Case{2, 2, false}, Case{1, 1, false}, Case{3, 3, false}, Case{4, 4, false},
-                         Case{2, 1, true}, Case{2, 4, true}, Case{1, 2, true}, Case{4, 2, true}}) {
+  for (const Case& tc : {Case{2, 2, false}, Case{1, 1, false}, Case{3, 3, false}, Case{4, 4, false}, Case{2, 1, true},
+                         Case{2, 4, true}, Case{1, 2, true}, Case{4, 2, true}}) {
     EXPECT_EQ(f.puzzle.CanSlide(tc.col, tc.row), tc.expected) << "(" << tc.col << ", " << tc.row << ")";
   }
 }

@@ -18,12 +18,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // "RIFF" (size 40) "WAVE", "fmt " (16: 8000 Hz 8-bit mono PCM), "data" (4), then 6 bytes behind
 // the RIFF's declared extent.
-const Bytes kImage = {
-    'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E',                    // 0
-    'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1F, 0, 0,          // 12
-    0x40, 0x1F, 0, 0, 1, 0, 8, 0,                                           // 28
-    'd', 'a', 't', 'a', 4, 0, 0, 0, 0x80, 0x90, 0xA0, 0x90,                 // 36, samples at 44
-    'J', 'U', 'N', 'K', 0, 0};                                              // 48 = declared end
+const Bytes kImage = {'R',  'I',  'F', 'F', 40, 0, 0, 0, 'W',  'A',  'V',  'E',                     // 0
+                      'f',  'm',  't', ' ', 16, 0, 0, 0, 1,    0,    1,    0,    0x40, 0x1F, 0, 0,  // 12
+                      0x40, 0x1F, 0,   0,   1,  0, 8, 0,                                            // 28
+                      'd',  'a',  't', 'a', 4,  0, 0, 0, 0x80, 0x90, 0xA0, 0x90,                    // 36, samples at 44
+                      'J',  'U',  'N', 'K', 0,  0};                                                 // 48 = declared end
 constexpr std::size_t kSamplesAt = 44;
 
 WaveSamples Accepted(std::span<const std::uint8_t> samples) { return {WaveProblem::None, 8000, samples}; }
@@ -52,9 +51,13 @@ TEST(WaveImageCheck, NamesTheFaultInAnAnswer) {
       {"the data chunk's body", kImage, Accepted(image.subspan(kSamplesAt, 4)), nullptr},
       {"an empty first part of the data chunk's body", kImage, Accepted(image.subspan(kSamplesAt, 0)), kNotData},
       {"a refusal with nothing", kImage, {WaveProblem::MissingData, 0, {}}, nullptr},
-      {"a refusal with samples", kImage, {WaveProblem::MissingData, 0, image.subspan(kSamplesAt, 4)},
+      {"a refusal with samples",
+       kImage,
+       {WaveProblem::MissingData, 0, image.subspan(kSamplesAt, 4)},
        "a refused image yields samples"},
-      {"a refusal with a sample rate", kImage, {WaveProblem::UnsupportedFormat, 8000, {}},
+      {"a refusal with a sample rate",
+       kImage,
+       {WaveProblem::UnsupportedFormat, 8000, {}},
        "a refused image yields a sample rate"},
       {"samples in the RIFF header", kImage, Accepted(image.subspan(4, 4)), kOutside},
       {"samples running behind the declared end", kImage, Accepted(image.subspan(kSamplesAt, 5)), kOutside},

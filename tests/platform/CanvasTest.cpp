@@ -31,8 +31,8 @@ TEST(Colors, BlueIsTheHighByte) {
     int red, green, blue;
   };
   const Case cases[] = {
-      {clLime, 0, 255, 0},      {clAqua, 0, 255, 255},     {clYellow, 255, 255, 0},
-      {clFuchsia, 255, 0, 255}, {0x555555, 85, 85, 85},    {0x123456, 0x56, 0x34, 0x12},
+      {clLime, 0, 255, 0},      {clAqua, 0, 255, 255},  {clYellow, 255, 255, 0},
+      {clFuchsia, 255, 0, 255}, {0x555555, 85, 85, 85}, {0x123456, 0x56, 0x34, 0x12},
   };
   for (const Case& c : cases) {
     const QColor q = ToQColor(c.color);
@@ -48,12 +48,12 @@ TEST_F(Canvas, RectangleOutlinesAndFills) {
     int x1, y1, x2, y2;
   };
   const Area areas[] = {
-      {10, 20, 16, 25},   // wider than high
-      {40, 40, 42, 42},   // 2 x 2: all ring
-      {60, 60, 61, 61},   // a single pixel
-      {70, 70, 73, 73},   // 3 x 3: one inner pixel
-      {100, 5, 196, 101}, // a board square
-      {0, 0, 200, 150},   // the whole picture
+      {10, 20, 16, 25},    // wider than high
+      {40, 40, 42, 42},    // 2 x 2: all ring
+      {60, 60, 61, 61},    // a single pixel
+      {70, 70, 73, 73},    // 3 x 3: one inner pixel
+      {100, 5, 196, 101},  // a board square
+      {0, 0, 200, 150},    // the whole picture
   };
   for (const Area& a : areas) {
     SetUp();
@@ -114,8 +114,8 @@ TEST_F(Canvas, WidePenStraddlesEachEdge) {
   EXPECT_EQ(penPixelsAlongRow(midY, midX, x2 + 10), 4);
   EXPECT_EQ(penPixelsAlongColumn(midX, y1 - 10, midY), 4);
   EXPECT_EQ(penPixelsAlongColumn(midX, midY, y2 + 10), 4);
-  for (const QPoint p : {QPoint(x1 - 1, midY), QPoint(x1 + 1, midY), QPoint(x2, midY),
-                         QPoint(x2 - 2, midY), QPoint(midX, y1 - 1), QPoint(midX, y2)}) {
+  for (const QPoint p : {QPoint(x1 - 1, midY), QPoint(x1 + 1, midY), QPoint(x2, midY), QPoint(x2 - 2, midY),
+                         QPoint(midX, y1 - 1), QPoint(midX, y2)}) {
     EXPECT_EQ(canvas.Pixels(p.x(), p.y()), kPenColor) << p.x() << "," << p.y();
   }
   EXPECT_EQ(canvas.Pixels(midX, midY), kBrushColor);

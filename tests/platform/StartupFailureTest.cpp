@@ -31,8 +31,8 @@ TEST(StartupFailure, LineNamesWhatWasTriedAndWhatToDo) {
        "tilemoor: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set; " + fromADesktop + ")"},
       {"an X display named that does not answer", Failure({kNoX}, "", ":9", false, "", false),
        "tilemoor: no display to open a window on (DISPLAY=:9 does not answer; " + fromADesktop + ")"},
-      {"both named, neither answers", Failure({kNotFound.arg("wayland"), kNoX, kNotLoaded.arg("xcb")}, "", ":9", false,
-                                              "wayland-nobody", false),
+      {"both named, neither answers",
+       Failure({kNotFound.arg("wayland"), kNoX, kNotLoaded.arg("xcb")}, "", ":9", false, "wayland-nobody", false),
        "tilemoor: no display to open a window on (WAYLAND_DISPLAY=wayland-nobody and DISPLAY=:9 do not answer; " +
            fromADesktop + ")"},
       {"an unknown platform asked for", Failure({kNotFound.arg("nonsense")}, "nonsense", ":0", true, "", false),
@@ -48,7 +48,8 @@ TEST(StartupFailure, LineNamesWhatWasTriedAndWhatToDo) {
        "(unset QT_QPA_PLATFORM to use DISPLAY=:0)"},
       {"Wayland forced, none named, nothing answers", Failure({kNoWlDisplay}, "wayland", "", false, "", false),
        "tilemoor: QT_QPA_PLATFORM=wayland asks for Wayland, but WAYLAND_DISPLAY is not set (unset QT_QPA_PLATFORM, "
-       "and " + fromADesktop + ")"},
+       "and " +
+           fromADesktop + ")"},
       {"X11 forced, its display dead, Wayland answers", Failure({kNoX}, "xcb", ":9", false, "wayland-0", true),
        "tilemoor: QT_QPA_PLATFORM=xcb asks for X11, but DISPLAY=:9 does not answer (unset QT_QPA_PLATFORM to use "
        "WAYLAND_DISPLAY=wayland-0)"},

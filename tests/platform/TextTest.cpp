@@ -28,8 +28,7 @@ class Text : public ::testing::Test, protected PaperPicture {
 // A positive height is the cell: text measures exactly that high, for the default face and for
 // the Japanese names that stand for it, and the font takes the largest em that fits in it.
 TEST_F(Text, PositiveHeightIsTheCell) {
-  const QString faces[] = {DefaultFaceName(), QString::fromUtf8("ＭＳ Ｐゴシック"),
-                           QStringLiteral("MS UI Gothic")};
+  const QString faces[] = {DefaultFaceName(), QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS UI Gothic")};
   const int heights[] = {8, 12, 13, 30, 66, 68, 70, 74, 100, 151};
   for (const QString& face : faces) {
     canvas.Font.SetName(face);
@@ -47,7 +46,8 @@ TEST_F(Text, PositiveHeightIsTheCell) {
 
 // The heights the game draws at need no spare pixel: the face's own cell is exactly right.
 TEST_F(Text, GameHeightsAreTheFacesOwnCell) {
-  ASSERT_EQ(DefaultFaceName(), QStringLiteral("IPAPGothic")) << "IPA P Gothic is not installed (Debian package fonts-ipafont-gothic)";
+  ASSERT_EQ(DefaultFaceName(), QStringLiteral("IPAPGothic"))
+      << "IPA P Gothic is not installed (Debian package fonts-ipafont-gothic)";
   for (int height : {30, 66, 70}) {
     canvas.Font.SetHeight(height);
     EXPECT_EQ(NaturalCellHeight(canvas.Font.QtFont()), height);
@@ -107,8 +107,7 @@ TEST_F(Text, ClearBrushDrawsOnlyGlyphs) {
   const QRect cell(x, y, canvas.TextWidth(text), canvas.TextHeight(text));
   const QRect ink = InkBox(canvas, WholePicture(), kPaper);
   ASSERT_FALSE(ink.isNull());
-  EXPECT_TRUE(cell.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width()
-                                  << "x" << ink.height();
+  EXPECT_TRUE(cell.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
   EXPECT_EQ(canvas.Pixels(x, y), kPaper);
   EXPECT_EQ(canvas.Pixels(cell.right(), cell.bottom()), kPaper);
 }
@@ -148,8 +147,7 @@ TEST_F(Text, NewFaceOrHeightEndsTheTurn) {
   canvas.Font.SetHeight(30);
   const int width = canvas.TextWidth(text), height = canvas.TextHeight(text);
   const int x = 150, y = 40;
-  for (auto change : {+[](TFont& f) { f.SetHeight(30); },
-                      +[](TFont& f) { f.SetName(DefaultFaceName()); }}) {
+  for (auto change : {+[](TFont& f) { f.SetHeight(30); }, +[](TFont& f) { f.SetName(DefaultFaceName()); }}) {
     SetUp();
     canvas.Brush.SetStyle(TBrushStyle::Clear);
     canvas.Font.SetEscapement(-900);

@@ -59,9 +59,7 @@ TEST_F(VerticalText, GlyphsStandUprightInOrder) {
     const int spare = cell - plain.TextWidth(character);
     plain.TextOut(x - cell + spare / 2, y + i * cell, character);
   }
-  EXPECT_EQ(FirstDifference(canvas, WholePicture(),
-                            [&](int px, int py) { return plain.Pixels(px, py); }),
-            "");
+  EXPECT_EQ(FirstDifference(canvas, WholePicture(), [&](int px, int py) { return plain.Pixels(px, py); }), "");
 }
 
 // With a solid brush the text cell shows: the line's length along the escapement and the cell
@@ -87,15 +85,13 @@ TEST_F(VerticalText, EscapementTurnsTheColumn) {
     canvas.TextOut(point.x(), point.y(), kFullWidth);
 
     // From the picture into the text's own frame: along the line, and across it.
-    const QTransform toText =
-        QTransform().translate(point.x(), point.y()).rotate(-escapement / 10.0).inverted();
+    const QTransform toText = QTransform().translate(point.x(), point.y()).rotate(-escapement / 10.0).inverted();
     bool squares[4] = {};
     std::string stray;
     ForEachPixel(canvas, WholePicture(), [&](int px, int py, TColor colour) {
       if (colour == kPaper) return;
       const QPointF at = toText.map(QPointF(px + 0.5, py + 0.5));
-      const bool inCell = at.x() > -1 && at.x() < 4 * kHeight + 1 && at.y() > -1 &&
-                          at.y() < kHeight + 1;
+      const bool inCell = at.x() > -1 && at.x() < 4 * kHeight + 1 && at.y() > -1 && at.y() < kHeight + 1;
       if (!inCell && stray.empty()) stray = std::to_string(px) + "," + std::to_string(py);
       if (inCell) squares[std::clamp(static_cast<int>(at.x()) / kHeight, 0, 3)] = true;
     });
@@ -130,7 +126,8 @@ TEST_F(VerticalText, UprightCharsAreSquares) {
 // "@" and a face: the vertical form of that face when it draws Japanese, otherwise of the
 // default face. The game's Japanese face names keep standing for the default face.
 TEST_F(VerticalText, NonJapaneseFaceUsesDefault) {
-  ASSERT_EQ(DefaultFaceName(), QStringLiteral("IPAPGothic")) << "IPA P Gothic is not installed (Debian package fonts-ipafont-gothic)";
+  ASSERT_EQ(DefaultFaceName(), QStringLiteral("IPAPGothic"))
+      << "IPA P Gothic is not installed (Debian package fonts-ipafont-gothic)";
   struct Case {
     QString name;
     QString drawnWith;

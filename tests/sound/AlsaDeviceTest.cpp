@@ -13,10 +13,10 @@
 #include <string>
 
 #include "AlsaDevice.h"
-#include "FakeAudioDevices.h"
-#include "OutputStatusPrinting.h"
 #include "AudioCueOutput.h"
 #include "CuePlayer.h"
+#include "FakeAudioDevices.h"
+#include "OutputStatusPrinting.h"
 #include "TestFiles.h"
 
 namespace tilemoor {
@@ -52,7 +52,9 @@ AlsaApi StandInApi() {
     *frames = StandIn(pcm).delayFrames;
     return StandIn(pcm).delayResult;
   };
-  api.snd_pcm_writei = [](snd_pcm_t*, const void*, snd_pcm_uframes_t frames) { return static_cast<snd_pcm_sframes_t>(frames); };
+  api.snd_pcm_writei = [](snd_pcm_t*, const void*, snd_pcm_uframes_t frames) {
+    return static_cast<snd_pcm_sframes_t>(frames);
+  };
   api.snd_pcm_drop = [](snd_pcm_t*) { return 0; };
   api.snd_pcm_prepare = [](snd_pcm_t* pcm) {
     StandIn(pcm).state = SND_PCM_STATE_PREPARED;

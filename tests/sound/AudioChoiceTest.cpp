@@ -15,7 +15,9 @@ namespace tilemoor {
 inline void PrintTo(const AudioChoice& choice, std::ostream* out) {
   *out << '{';
   for (const AudioChoice::Output output : choice.outputs) {
-    *out << (output == AudioChoice::Output::Pulse ? "Pulse " : output == AudioChoice::Output::Alsa ? "Alsa " : "Clocked ");
+    *out << (output == AudioChoice::Output::Pulse  ? "Pulse "
+             : output == AudioChoice::Output::Alsa ? "Alsa "
+                                                   : "Clocked ");
   }
   *out << "path \"" << choice.clockedPath << "\", next step \"" << choice.nextStep << "\"}";
 }

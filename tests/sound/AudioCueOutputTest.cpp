@@ -4,8 +4,8 @@
 // backends of tests/support show the device's side: one that never answers, one slow to open,
 // one that plays out late.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -246,7 +246,10 @@ class StderrCapture {
     dup2(fileno(file), 2);
     std::fclose(file);
   }
-  ~StderrCapture() { Restore(); std::filesystem::remove(path_); }
+  ~StderrCapture() {
+    Restore();
+    std::filesystem::remove(path_);
+  }
 
   std::string Text() {
     Restore();
@@ -333,15 +336,15 @@ TEST(WithoutSound, SaysSoInOneLine) {
     const char* what;
     const char* backend;
   };
-  for (const Row& row : {Row{"no such backend", "nonexistent"}, Row{"no server, no card", ""},
-                         Row{"no PulseAudio server", "pulse"}, Row{"ALSA with no such card", "alsa"},
-                         Row{"capture file in a missing folder", "file:/nonexistent/x.raw"}}) {
+  for (const Row& row :
+       {Row{"no such backend", "nonexistent"}, Row{"no server, no card", ""}, Row{"no PulseAudio server", "pulse"},
+        Row{"ALSA with no such card", "alsa"}, Row{"capture file in a missing folder", "file:/nonexistent/x.raw"}}) {
     SCOPED_TRACE(row.what);
     EXPECT_EXIT(
         {
           setenv("TILEMOOR_AUDIO", row.backend, 1);
           setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);  // no server answers
-          setenv("ALSA_CARD", "99", 1);                            // no such card
+          setenv("ALSA_CARD", "99", 1);                           // no such card
           for (int attempt = 0; attempt < 3; ++attempt) {
             AudioCueOutput output;
             CuePlayer player(output);
@@ -423,7 +426,6 @@ TEST(EndedBySignal, MidCue) {
         ::testing::KilledBySignal(sig), "");
   }
 }
-
 
 // ---- The device's side, through fake backends ----------------------------------------------
 
@@ -574,8 +576,9 @@ TEST(FakeDevice, HeldDeviceOpensOnRelease) {
   CuePlayer player(output);
   player.PlaySoundResource("winwave", SND_ASYNC);
   player.PlaySoundResource("m2wave", SND_ASYNC);
-  EXPECT_TRUE(Eventually([&] { return output.State() == Status{Device::WaitingForRelease, CueEnd::NoneWaitedFor}; }))
-      << "the sound thread did not hold the cues";
+  EXPECT_TRUE(Eventually([&] {
+    return output.State() == Status{Device::WaitingForRelease, CueEnd::NoneWaitedFor};
+  })) << "the sound thread did not hold the cues";
   EXPECT_EQ(log->Events(), std::string()) << "opened while held";
   output.ReleaseDevice();
   output.WaitUntilDone();
@@ -618,12 +621,13 @@ TEST(FakeDevice, CueGivenUpWhileHeldIsDropped) {
     const char* what;
     HeldAtGate::Hold hold;
     const char* cue;
-    Device whileHeld;  // how the device stands while the gate holds it
+    Device whileHeld;       // how the device stands while the gate holds it
     const char* dropped;    // what the device did for the cue
     const char* thenHeard;  // and, when set, for the next cue too
   };
-  for (const Row& row : {Row{"while opening", SlowToOpen, "whitewave", Device::Closed, "open", "open, flush, M2WAVE"},
-                         Row{"mid-write", WriteOf("m0wave"), "m0wave", Device::Open, "open, flush, M0WAVE, flush", nullptr}}) {
+  for (const Row& row :
+       {Row{"while opening", SlowToOpen, "whitewave", Device::Closed, "open", "open, flush, M2WAVE"},
+        Row{"mid-write", WriteOf("m0wave"), "m0wave", Device::Open, "open, flush, M0WAVE, flush", nullptr}}) {
     SCOPED_TRACE(row.what);
     HeldAtGate held(row.hold);
     auto& [backend, log, gate, output, player] = held;

@@ -43,8 +43,8 @@ TEST(CuePlayer, FindsCueInAnyLetterCase) {
 // A name with no cue behind it plays nothing, and neither cuts off nor waits for the cue that
 // still sounds.
 TEST(CuePlayer, IgnoresNamesWithoutACue) {
-  const char* const names[] = {"", "m1wave", "m0wav", "m0wavee", " m0wave", "m0wave ", "m0wave.wav",
-                               "MAINICON", "wave", "winwave\n", nullptr};
+  const char* const names[] = {"",           "m1wave",   "m0wav", "m0wavee",   " m0wave", "m0wave ",
+                               "m0wave.wav", "MAINICON", "wave",  "winwave\n", nullptr};
   for (const char* name : names) {
     SCOPED_TRACE(name == nullptr ? "(no name)" : name);
     for (int mode : {SND_SYNC, SND_ASYNC}) {

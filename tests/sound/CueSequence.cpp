@@ -111,8 +111,9 @@ int main(int argc, char** argv) {
   using tilemoor::Step;
   std::vector<Step> steps;
   if (argc == 5 && std::strcmp(argv[1], "--seed") == 0 && std::strcmp(argv[3], "--for") == 0) {
-    const std::uint32_t seed = std::strcmp(argv[2], "random") == 0 ? std::random_device{}()
-                                                                   : static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
+    const std::uint32_t seed = std::strcmp(argv[2], "random") == 0
+                                   ? std::random_device{}()
+                                   : static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
     std::printf("seed %u\n", seed);
     steps = tilemoor::RandomSteps(seed, std::atoi(argv[4]));
   } else {

@@ -10,17 +10,17 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "SystemAudio.h"
 #include "BuiltInCues.h"
+#include "SystemAudio.h"
 
 namespace tilemoor {
 namespace {
@@ -78,7 +78,9 @@ class PulseAudioServer : public ::testing::Test {
   }
 
   // Opens the device, plays `cue` on it until the server says it has been heard, and closes it.
-  ::testing::AssertionResult PlayOnAFreshDevice(std::span<const std::uint8_t> cue) { return PlayOnAFreshDevice(*backend_, cue); }
+  ::testing::AssertionResult PlayOnAFreshDevice(std::span<const std::uint8_t> cue) {
+    return PlayOnAFreshDevice(*backend_, cue);
+  }
   static ::testing::AssertionResult PlayOnAFreshDevice(AudioBackend& backend, std::span<const std::uint8_t> cue) {
     std::string whyNot;
     std::unique_ptr<AudioDevice> device = backend.Open(whyNot);
@@ -107,7 +109,7 @@ class PulseAudioServer : public ::testing::Test {
 // connection torn down each time (a backend of its own: its event thread, context and stream).
 TEST_F(PulseAudioServer, DeviceReopens100Times) {
   const std::span<const std::uint8_t> cue = FindBuiltInCue("whitewave")->samples;  // 61 ms
-  ASSERT_TRUE(PlayOnAFreshDevice(cue)) << "the first time";  // loads the library
+  ASSERT_TRUE(PlayOnAFreshDevice(cue)) << "the first time";                        // loads the library
   for (const bool tornDown : {false, true}) {
     SCOPED_TRACE(tornDown ? "torn down" : "resting");
     const long residentBefore = ResidentKib();
@@ -211,9 +213,11 @@ TEST_F(PulseAudioServer, StalledServerFailsTheDevice) {
     const char* call;
     bool (*fails)(AudioDevice&, std::span<const std::uint8_t>);
   };
-  for (const Row& row : {Row{"flush", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Flush(); }},
-                         Row{"write", [](AudioDevice& d, std::span<const std::uint8_t> c) { return !d.Write(c) || !d.Push() || !d.Unheard(); }},
-                         Row{"pending", [](AudioDevice& d, std::span<const std::uint8_t>) { return !d.Push() || !d.Unheard(); }}}) {
+  for (const Row& row :
+       {Row{"flush", [](AudioDevice&d, std::span<const std::uint8_t>) { return !d.Flush(); }},
+        Row{"write",
+            [](AudioDevice&d, std::span<const std::uint8_t> c) { return !d.Write(c) || !d.Push() || !d.Unheard(); }},
+        Row{"pending", [](AudioDevice&d, std::span<const std::uint8_t>) { return !d.Push() || !d.Unheard(); }}}) {
     SCOPED_TRACE(row.call);
     ASSERT_TRUE(PlayOnAFreshDevice(FindBuiltInCue("whitewave")->samples)) << "not before the stop";
     std::string whyNot;

@@ -14,7 +14,7 @@
 namespace tilemoor {
 
 void PrintTo(WaveProblem problem, std::ostream* os) {
-  static const char* const kNames[] = {"None",         "Truncated",   "NotRiffWave",      "ChunkPastEnd",
+  static const char* const kNames[] = {"None",          "Truncated",   "NotRiffWave",      "ChunkPastEnd",
                                        "MissingFormat", "MissingData", "UnsupportedFormat"};
   *os << kNames[static_cast<int>(problem)];
 }
@@ -101,8 +101,7 @@ std::vector<RefusedRow> RefusedRows() {
       {"RIFF size too small to hold WAVE", Riff(Fmt() + Data(), 3), WaveProblem::NotRiffWave},
       {"big-endian RIFX", Riff(Fmt() + Data(), {}, "RIFX"), WaveProblem::NotRiffWave},
       {"RIFF of another form", Riff(Fmt() + Data(), {}, "RIFF", "AVI "), WaveProblem::NotRiffWave},
-      {"data runs past the RIFF's end into bytes behind it", Riff(Fmt() + Data(), size - 4),
-       WaveProblem::ChunkPastEnd},
+      {"data runs past the RIFF's end into bytes behind it", Riff(Fmt() + Data(), size - 4), WaveProblem::ChunkPastEnd},
       {"data size at its maximum", Riff(Fmt() + Chunk("data", kSamples, 0xFFFFFFFF)), WaveProblem::ChunkPastEnd},
       {"fmt size near its maximum", Riff(Chunk("fmt ", Bytes(18), 0xFFFFFFF9) + Data()), WaveProblem::ChunkPastEnd},
       {"a stray partial chunk header at the RIFF's end", Riff(Fmt() + Data() + Bytes{'L', 'I', 'S'}),

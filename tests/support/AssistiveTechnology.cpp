@@ -8,10 +8,16 @@
 
 namespace tilemoor::testing {
 
-const QStringList kOrcaEvents = {
-    "Focus::", "Mouse:Button:", "Object:PropertyChange:AccessibleName", "Object:TextCaretMoved:",
-    "Object:ActiveDescendantChanged:", "Object:StateChanged:Active", "Object:StateChanged:Focused",
-    "Object:StateChanged:Showing", "Window:Activate:", "Window:Deactivate:"};
+const QStringList kOrcaEvents = {"Focus::",
+                                 "Mouse:Button:",
+                                 "Object:PropertyChange:AccessibleName",
+                                 "Object:TextCaretMoved:",
+                                 "Object:ActiveDescendantChanged:",
+                                 "Object:StateChanged:Active",
+                                 "Object:StateChanged:Focused",
+                                 "Object:StateChanged:Showing",
+                                 "Window:Activate:",
+                                 "Window:Deactivate:"};
 const QStringList kNameReaderEvents = {"Object:PropertyChange:AccessibleName",
                                        "Object:PropertyChange:AccessibleDescription"};
 
@@ -19,9 +25,7 @@ void SetAssistiveTechnologyRunning(bool running) {
   QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(running);
 }
 
-void SetRegisteredEvents(const QStringList& registeredEvents) {
-  ScreenReaderWatch::Instance().Heard(registeredEvents);
-}
+void SetRegisteredEvents(const QStringList& registeredEvents) { ScreenReaderWatch::Instance().Heard(registeredEvents); }
 
 void SetScreenReaderRunning(bool running) {
   SetAssistiveTechnologyRunning(running);

@@ -38,7 +38,10 @@ struct Gate {
     changed.wait(lock, [this] { return open; });
   }
   void Open() {
-    { std::lock_guard lock(mutex); open = true; }
+    {
+      std::lock_guard lock(mutex);
+      open = true;
+    }
     changed.notify_all();
   }
   // Waits until a fake has come to the gate; false when none has after kHang.
@@ -148,9 +151,9 @@ struct FakeBackend : AudioBackend {
   using Clock = std::chrono::steady_clock;
 
   std::shared_ptr<DeviceLog> log = std::make_shared<DeviceLog>();
-  int lostDevices = 0;                   // how many of the next devices opened are already lost
+  int lostDevices = 0;  // how many of the next devices opened are already lost
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-  bool slowToOpen = false;               // Open waits at the gate
+  bool slowToOpen = false;                // Open waits at the gate
   const std::uint8_t* blockOn = nullptr;  // a write of these samples waits at the gate
   Clock::duration lateBy{};
   Clock::duration lingering{};

@@ -58,9 +58,7 @@ class FormFixture : public ::testing::Test {
   TColor PixelAt(int x, int y) { return FromQRgb(picture().pixel(x, y)); }
 
   // The centre of cell (c, r) on the picture.
-  static QPoint CellCentre(int c, int r) {
-    return {SquareLeft(c) + kSquareSide / 2, SquareTop(r) + kSquareSide / 2};
-  }
+  static QPoint CellCentre(int c, int r) { return {SquareLeft(c) + kSquareSide / 2, SquareTop(r) + kSquareSide / 2}; }
 
   // The platform reports a pointer movement over the picture. (QTest::mouseMove goes through the
   // system cursor, which reports nothing when it is already there from an earlier test.)

@@ -45,8 +45,7 @@ struct PaperPicture {
 // The smallest box (inclusive edges) holding every pixel of `area` that is not `paper`;
 // isNull() when there is none.
 inline QRect InkBox(const TCanvas& canvas, const QRect& area, TColor paper) {
-  int left = area.right() + 1, top = area.bottom() + 1, right = area.left() - 1,
-      bottom = area.top() - 1;
+  int left = area.right() + 1, top = area.bottom() + 1, right = area.left() - 1, bottom = area.top() - 1;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     for (int x = area.left(); x <= area.right(); ++x) {
       if (canvas.Pixels(x, y) == paper) continue;

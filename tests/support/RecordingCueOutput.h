@@ -17,12 +17,12 @@ namespace tilemoor {
 struct RecordedCue {
   using Clock = std::chrono::steady_clock;
 
-  std::string name;                        // the cue's upper-case name
-  std::span<const std::uint8_t> samples;   // exactly what the output was handed
-  int mode = SND_ASYNC;                    // SND_SYNC once the caller has waited for it
-  std::size_t sequence = 0;                // 0 for the recorder's first Play, then 1, 2, ...
+  std::string name;                       // the cue's upper-case name
+  std::span<const std::uint8_t> samples;  // exactly what the output was handed
+  int mode = SND_ASYNC;                   // SND_SYNC once the caller has waited for it
+  std::size_t sequence = 0;               // 0 for the recorder's first Play, then 1, 2, ...
   Clock::time_point playedAt;
-  bool cutOff = false;                     // a later Play came while this cue was still sounding
+  bool cutOff = false;  // a later Play came while this cue was still sounding
 };
 
 // A CueOutput for tests: plays nothing, records every Play. A cue counts as sounding for its

@@ -20,8 +20,7 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
 }
 
 std::filesystem::path TempPath(const std::string& tag) {
-  return std::filesystem::path(::testing::TempDir()) /
-         ("tilemoor_" + std::to_string(::getpid()) + "_" + tag);
+  return std::filesystem::path(::testing::TempDir()) / ("tilemoor_" + std::to_string(::getpid()) + "_" + tag);
 }
 
 std::size_t Find(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) {

@@ -40,14 +40,12 @@ class BoardPicture : public ::testing::Test {
 
   // Gaps, hidden strips and outlines: everything but the insides of the squares.
   std::string FrameDifference() {
-    return FirstDifference(Canvas(), QRect(0, 0, kBoardPictureSide, kBoardPictureSide),
-                           [&](int x, int y) {
-                             const int dx = x % kCellPitch, dy = y % kCellPitch;
-                             if (dx >= kSquareSide || dy >= kSquareSide) return kBoardBackgroundColor;
-                             if (dx == 0 || dy == 0 || dx == kSquareSide - 1 || dy == kSquareSide - 1)
-                               return kSquareOutlineColor;
-                             return Canvas().Pixels(x, y);  // the inside is checked elsewhere
-                           });
+    return FirstDifference(Canvas(), QRect(0, 0, kBoardPictureSide, kBoardPictureSide), [&](int x, int y) {
+      const int dx = x % kCellPitch, dy = y % kCellPitch;
+      if (dx >= kSquareSide || dy >= kSquareSide) return kBoardBackgroundColor;
+      if (dx == 0 || dy == 0 || dx == kSquareSide - 1 || dy == kSquareSide - 1) return kSquareOutlineColor;
+      return Canvas().Pixels(x, y);  // the inside is checked elsewhere
+    });
   }
 
   // Every pixel inside the square is black or `ink` blended over black, and some are pure `ink`.
@@ -56,8 +54,7 @@ class BoardPicture : public ::testing::Test {
     std::ostringstream out;
     ForEachPixel(Canvas(), Inside(c, r), [&](int x, int y, TColor color) {
       pure |= color == ink;
-      if (!IsShadeOf(color, ink) && out.tellp() == 0)
-        out << "pixel " << x << "," << y << " is " << std::hex << color;
+      if (!IsShadeOf(color, ink) && out.tellp() == 0) out << "pixel " << x << "," << y << " is " << std::hex << color;
     });
     if (!pure && out.tellp() == 0) out << "no pixel of the full colour";
     return out.str();
@@ -86,8 +83,7 @@ TEST_F(BoardPicture, UnsolvedShowsGroupColours) {
   };
   const Case cases[] = {
       {"opening board", kRowOrderRows, false},
-      {"spiral before the goals", {{{1, 2, 3, 4}, {12, 13, 14, 5}, {11, 16, 15, 6}, {10, 9, 8, 7}}},
-       false},
+      {"spiral before the goals", {{{1, 2, 3, 4}, {12, 13, 14, 5}, {11, 16, 15, 6}, {10, 9, 8, 7}}}, false},
       {"scrambled", kScrambled, true},
   };
   for (const Case& test : cases) {
@@ -128,8 +124,8 @@ TEST_F(BoardPicture, NumbersSitCentred) {
       const QRect box(SquareLeft(c) + CentredOffset(width), SquareTop(r) + 13, width, 70);
       const QRect ink = InkIn(c, r);
       ASSERT_FALSE(ink.isNull()) << "tile " << value;
-      EXPECT_TRUE(box.contains(ink)) << "tile " << value << ": ink " << ink.x() << "," << ink.y()
-                                     << " " << ink.width() << "x" << ink.height();
+      EXPECT_TRUE(box.contains(ink)) << "tile " << value << ": ink " << ink.x() << "," << ink.y() << " " << ink.width()
+                                     << "x" << ink.height();
       const int inkMiddle = (ink.left() + ink.right()) / 2 - SquareLeft(c);
       EXPECT_NEAR(inkMiddle, kSquareSide / 2, 8) << "tile " << value;
     }
@@ -142,8 +138,7 @@ TEST_F(BoardPicture, SolvedShowsGreyAndTheStar) {
     GoalIndex goal;
     int blankCol, blankRow;
   };
-  const Case cases[] = {
-      {GoalRowOrder, 4, 4}, {GoalSpiral, 2, 3}, {GoalDiagonal, 4, 1}, {GoalReversed, 1, 1}};
+  const Case cases[] = {{GoalRowOrder, 4, 4}, {GoalSpiral, 2, 3}, {GoalDiagonal, 4, 1}, {GoalReversed, 1, 1}};
   for (const Case& test : cases) {
     SCOPED_TRACE(::testing::Message() << "goal " << test.goal);
     ShowGoal(test.goal);
@@ -156,8 +151,8 @@ TEST_F(BoardPicture, SolvedShowsGreyAndTheStar) {
       for (int r = 1; r <= 4; ++r) EXPECT_EQ(InkDifference(c, r, kSolvedTextColor), "") << c << "," << r;
 
     const int starWidth = Canvas().TextWidth(QStringLiteral("*"));
-    const QRect starBox(SquareLeft(test.blankCol) + CentredOffset(starWidth),
-                        SquareTop(test.blankRow) + 13, starWidth, 70);
+    const QRect starBox(SquareLeft(test.blankCol) + CentredOffset(starWidth), SquareTop(test.blankRow) + 13, starWidth,
+                        70);
     const QRect star = InkIn(test.blankCol, test.blankRow);
     EXPECT_TRUE(starBox.contains(star));
     EXPECT_LT(star.bottom(), SquareTop(test.blankRow) + 48) << "a star sits high in its cell";

@@ -6,10 +6,10 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bitmap.h"
@@ -41,8 +41,7 @@ bool IsRingColour(TColor c) {
 double DistanceToSegment(QPointF p, QPointF a, QPointF b) {
   const QPointF ab = b - a;
   const double length2 = QPointF::dotProduct(ab, ab);
-  const double t =
-      length2 == 0 ? 0 : std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0);
+  const double t = length2 == 0 ? 0 : std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0);
   const QPointF d = p - (a + t * ab);
   return std::hypot(d.x(), d.y());
 }
@@ -168,11 +167,10 @@ TEST(RingPoints, ScaleWithSizeAndPen) {
     QPoint start, tip;  // points 0 and 36
   };
   const Case cases[] = {
-      {396, 4, {76, 198}, {27, 292}},
-      {397, 4, {76, 198}, {27, 292}},   // 198 and 61 again
-      {300, 4, {60, 150}, {24, 219}},   // centre 150, unit 45
-      {401, 4, {76, 200}, {26, 296}},   // centre 200, unit 62
-      {396, 1, {74, 198}, {24, 294}},   // unit 62
+      {396, 4, {76, 198}, {27, 292}}, {397, 4, {76, 198}, {27, 292}},  // 198 and 61 again
+      {300, 4, {60, 150}, {24, 219}},                                  // centre 150, unit 45
+      {401, 4, {76, 200}, {26, 296}},                                  // centre 200, unit 62
+      {396, 1, {74, 198}, {24, 294}},                                  // unit 62
   };
   for (const Case& test : cases) {
     const std::vector<RingPoint> ring = RingPoints(test.size, test.penWidth, clFuchsia);
@@ -205,7 +203,7 @@ TEST(WellDoneLayout, FollowsTheClientWidth) {
 }
 
 TEST(RoundHalfEven, HalvesGoToEven) {
-  const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},  {-0.5, 0},
+  const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {-0.5, 0},
                                           {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}};
   for (const auto& [value, rounded] : cases) EXPECT_EQ(RoundHalfEven(value), rounded) << value;
 }
@@ -213,7 +211,7 @@ TEST(RoundHalfEven, HalvesGoToEven) {
 // Escapement: the angle times 10, truncated toward zero; face, height and colour stay.
 TEST(SetFontAngle, TruncatesTenTimesTheAngle) {
   const std::pair<float, int> cases[] = {
-      {-110.0f, -1100}, {45.5f, 455}, {12.39f, 123}, {-12.39f, -123},
+      {-110.0f, -1100}, {45.5f, 455}, {12.39f, 123},   {-12.39f, -123},
       {0.05f, 0},       {-0.05f, 0},  {359.99f, 3599}, {0.0f, 0},
   };
   TBitmap picture(10, 10);
@@ -273,9 +271,7 @@ TEST_F(CelebratedBoard, RingFollowsItsPoints) {
 
   int offPath = 0;
   for (int i = 1; i < 451; ++i) {
-    const QRect around = QRect(segmentStart(i).toPoint(), segmentEnd(i).toPoint())
-                             .normalized()
-                             .adjusted(-2, -2, 2, 2);
+    const QRect around = QRect(segmentStart(i).toPoint(), segmentEnd(i).toPoint()).normalized().adjusted(-2, -2, 2, 2);
     ForEachPixel(Canvas(), around, [&](int x, int y, TColor colour) {
       const double d = DistanceToSegment(CentreOf(x, y), segmentStart(i), segmentEnd(i));
       offPath += d <= 1.0 && !IsRingColour(colour);
@@ -331,9 +327,7 @@ TEST_F(CelebratedBoard, WellDoneFillsTwoColumns) {
     canvas.TextOut(columns[c].point.x(), columns[c].point.y(), pieces[c]);
     const std::string difference =
         FirstDifference(canvas, QRect(0, 0, kBoardPictureSide, kBoardPictureSide),
-                        [&](int x, int y) {
-                          return columns[c].Holds(x, y) ? At(drawn, x, y) : canvas.Pixels(x, y);
-                        });
+                        [&](int x, int y) { return columns[c].Holds(x, y) ? At(drawn, x, y) : canvas.Pixels(x, y); });
     EXPECT_EQ(difference, "");
   }
 }
@@ -374,12 +368,10 @@ TEST_F(CelebratedBoard, TextsHaveNoBackground) {
   std::string blackened;
   for (int y = 0; y < kBoardPictureSide; ++y) {
     for (int x = 0; x < kBoardPictureSide; ++x) {
-      const bool underText =
-          columns[0].Holds(x, y) || columns[1].Holds(x, y) || timeCell.contains(x, y);
+      const bool underText = columns[0].Holds(x, y) || columns[1].Holds(x, y) || timeCell.contains(x, y);
       if (!underText || At(board, x, y) == clBlack) continue;
       boardShowing += At(beforeRing, x, y) == At(board, x, y);
-      if (At(beforeRing, x, y) == clBlack && blackened.empty())
-        blackened = std::to_string(x) + "," + std::to_string(y);
+      if (At(beforeRing, x, y) == clBlack && blackened.empty()) blackened = std::to_string(x) + "," + std::to_string(y);
     }
   }
   EXPECT_EQ(blackened, "") << "a grey pixel under the text turned black";

@@ -127,8 +127,7 @@ TEST_P(MovedPicture, IsDrawnAgainAfterALongGame) {
   game.Celebrated();
   for (const qreal ratio : {1.0, dense}) {
     game.picture.SetDevicePixelRatio(ratio);
-    EXPECT_EQ(FirstDifference(game.picture.Image(), Drawn(ratio, &GamePictures::Celebrated)), "")
-        << "at " << ratio;
+    EXPECT_EQ(FirstDifference(game.picture.Image(), Drawn(ratio, &GamePictures::Celebrated)), "") << "at " << ratio;
   }
 }
 

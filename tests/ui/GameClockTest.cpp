@@ -47,14 +47,12 @@ TEST(GameClock, ElapsedRoundsToMilliseconds) {
     milliseconds expected;
   };
   const Case cases[] = {
-      {0ns, 0ms},          {499'999ns, 0ms},       {500'001ns, 1ms},
-      {1'500'000ns, 2ms},  {2'500'000ns, 2ms},     {2'500'001ns, 3ms},
-      {125'900ms, 125'900ms},
+      {0ns, 0ms},         {499'999ns, 0ms},   {500'001ns, 1ms},       {1'500'000ns, 2ms},
+      {2'500'000ns, 2ms}, {2'500'001ns, 3ms}, {125'900ms, 125'900ms},
   };
   const auto t0 = std::chrono::steady_clock::time_point(5'000s);
   for (const Case& test : cases) {
-    EXPECT_EQ(ElapsedBetween(t0, t0 + test.steady), test.expected)
-        << test.steady.count() << " ns";
+    EXPECT_EQ(ElapsedBetween(t0, t0 + test.steady), test.expected) << test.steady.count() << " ns";
   }
 }
 

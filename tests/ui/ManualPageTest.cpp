@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "SystemAudio.h"
 #include "PuzzleFixture.h"
+#include "SystemAudio.h"
 #include "Version.h"
 
 namespace tilemoor {

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QTest>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 #include <sstream>
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "AudioCueOutput.h"
 #include "Bitmap.h"
 #include "FontFaces.h"
 #include "FormFixture.h"
 #include "OutputStatusPrinting.h"
-#include "AudioCueOutput.h"
 
 namespace tilemoor {
 namespace {
@@ -187,9 +187,9 @@ TEST_F(EdgeInput, EndDuringTheWinWaitsItsTurn) {
     if (cue.name == "WHITEWAVE") {
       for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         const bool down = type == QEvent::MouseButtonPress;
-        QCoreApplication::postEvent(
-            form->Button2, new QMouseEvent(type, onEnd, form->Button2->mapToGlobal(onEnd), Qt::LeftButton,
-                                           down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(form->Button2,
+                                    new QMouseEvent(type, onEnd, form->Button2->mapToGlobal(onEnd), Qt::LeftButton,
+                                                    down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
       }
     } else if (cue.name == "M0WAVE") {
       completedWhenM0Played = puzzle().Board == RowOrder() && !GameRunning && !image().Enabled();

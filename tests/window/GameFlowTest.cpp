@@ -207,8 +207,12 @@ TEST_F(GameFlow, WinningClickCompletesInOrder) {
   sound.OnPlay([&](const RecordedCue& cue) {
     if (cue.name == "WHITEWAVE") {
       // The ring's first point lies in a gap; drawn, it is a shade of fuchsia (red and blue full).
-      atWhitewave = {true, !image().Enabled(), HasInkOf(4, 4, kSolvedTextColor),
-                     (PixelAt(76, 198) & 0xFF00FF) == 0xFF00FF, GameRunning, EndTime};
+      atWhitewave = {true,
+                     !image().Enabled(),
+                     HasInkOf(4, 4, kSolvedTextColor),
+                     (PixelAt(76, 198) & 0xFF00FF) == 0xFF00FF,
+                     GameRunning,
+                     EndTime};
     } else if (cue.name == "BLACKWAVE") {
       blackwaveAfterWhitewaveEnded = sound.Plays().size() == 2 && sound.Plays()[0].mode == SND_SYNC && !GameRunning;
     }

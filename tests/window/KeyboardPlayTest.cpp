@@ -195,7 +195,8 @@ TEST_F(KeyboardPlay, IgnoredPressesChangeNothing) {
 TEST_F(KeyboardPlay, EveryChangeIsNews) {
   form->Button1->click();
   const Cell blank = BlankCell(puzzle().Board);
-  EXPECT_EQ(News(), QStringList{QStringLiteral("Shuffled. The blank is at row %1, column %2.").arg(blank.row).arg(blank.col)});
+  EXPECT_EQ(News(),
+            QStringList{QStringLiteral("Shuffled. The blank is at row %1, column %2.").arg(blank.row).arg(blank.col)});
   EXPECT_EQ(Status(), "Playing");
 
   // From the known board, the blank at (2, 2): one tile, two and three, each way.

@@ -47,19 +47,20 @@ const char* NameOf(GameState state) {
 }
 
 enum class Event {
-  PointerMove,         // a movement reported over the picture, possibly outside it
-  Click,               // move there, press and release
-  ClickWithoutMove,    // press and release where no movement was reported
-  DoubleClick,         // press, release, press, double click, release at one place
-  PressReleasedAway,   // pressed on the board, released somewhere else
-  HandlerCall,         // Image1MouseMove with any coordinates at all, then Image1Click
-  Start,               // "Start" by mouse, Space or Enter
-  WonGame,             // the fixture sets a board one slide from a goal; the player clicks the win
+  PointerMove,        // a movement reported over the picture, possibly outside it
+  Click,              // move there, press and release
+  ClickWithoutMove,   // press and release where no movement was reported
+  DoubleClick,        // press, release, press, double click, release at one place
+  PressReleasedAway,  // pressed on the board, released somewhere else
+  HandlerCall,        // Image1MouseMove with any coordinates at all, then Image1Click
+  Start,              // "Start" by mouse, Space or Enter
+  WonGame,            // the fixture sets a board one slide from a goal; the player clicks the win
 };
 
 const char* NameOf(Event event) {
-  constexpr const char* kNames[] = {"pointer move", "click",      "click without a move", "double click",
-                                    "press released away", "handler call", "Start", "won game"};
+  constexpr const char* kNames[] = {
+      "pointer move", "click",   "click without a move", "double click", "press released away", "handler call",
+      "Start",        "won game"};
   return kNames[static_cast<int>(event)];
 }
 
@@ -77,9 +78,11 @@ constexpr std::array<std::pair<Event, int>, 8> kEventWeights = {{
 
 // The mode each cue is played in: the game waits for WHITEWAVE (the win) and M0WAVE ("End").
 std::optional<int> ModeOfCue(const std::string& name) {
-  static const std::map<std::string, int> kModes = {{"WINWAVE", SND_ASYNC}, {"M2WAVE", SND_ASYNC},
-                                                     {"BLACKWAVE", SND_ASYNC}, {"WHITEWAVE", SND_SYNC},
-                                                     {"M0WAVE", SND_SYNC}};
+  static const std::map<std::string, int> kModes = {{"WINWAVE", SND_ASYNC},
+                                                    {"M2WAVE", SND_ASYNC},
+                                                    {"BLACKWAVE", SND_ASYNC},
+                                                    {"WHITEWAVE", SND_SYNC},
+                                                    {"M0WAVE", SND_SYNC}};
   const auto found = kModes.find(name);
   if (found == kModes.end()) return std::nullopt;
   return found->second;
@@ -172,7 +175,8 @@ class Soak : public testing::FormFixture {
     const auto [goalCol, goalRow] = BlankCell(goal);
     int col = goalCol, row = goalRow;
     while (col == goalCol && row == goalRow) {
-      if (OneIn(2)) col = Uniform(1, 4); else row = Uniform(1, 4);
+      if (OneIn(2)) col = Uniform(1, 4);
+      else row = Uniform(1, 4);
     }
     puzzle().Board = goal;
     puzzle().SlideTiles(col, row, goalCol, goalRow);
@@ -186,9 +190,7 @@ class Soak : public testing::FormFixture {
     return image().Enabled() ? GameState::Opening : GameState::Completed;
   }
 
-  Before Snapshot() {
-    return {puzzle().Board, StateOf(), MouseX, MouseY, sound.Plays().size(), clock.readings};
-  }
+  Before Snapshot() { return {puzzle().Board, StateOf(), MouseX, MouseY, sound.Plays().size(), clock.readings}; }
 
   // What the rules say about the game at rest, whatever happened; empty when all is well.
   std::string BrokenRule() {
@@ -261,8 +263,7 @@ class Soak : public testing::FormFixture {
   std::string BrokenStartRule(const Before& before) {
     if (StateOf() != GameState::Playing) return "Start did not lead to playing";
     if (CuesSince(before) != std::vector<std::string>{"M2WAVE"}) return "Start without exactly one m2wave";
-    if (clock.readings - before.readings != 1 || StartTime != lastQueued_)
-      return "Start did not note its time once";
+    if (clock.readings - before.readings != 1 || StartTime != lastQueued_) return "Start did not note its time once";
     return {};
   }
 
@@ -278,9 +279,7 @@ class Soak : public testing::FormFixture {
         if (MouseX != expected.x() || MouseY != expected.y()) return "the remembered position is wrong";
         return BrokenBoardEventRule(before);
       }
-      case Event::Click:
-        ClickBoardAt(NextPoint());
-        return BrokenBoardEventRule(before);
+      case Event::Click: ClickBoardAt(NextPoint()); return BrokenBoardEventRule(before);
       case Event::ClickWithoutMove:
         QTest::mouseClick(&image(), Qt::LeftButton, Qt::NoModifier, NextPoint());
         return BrokenBoardEventRule(before);
@@ -310,11 +309,8 @@ class Soak : public testing::FormFixture {
         if (!namesACell && puzzle().Board != before.board) return "a position off the board moved tiles";
         return BrokenBoardEventRule(before);
       }
-      case Event::Start:
-        PressStart();
-        return BrokenStartRule(before);
-      case Event::WonGame:
-        return PlayWonGame();
+      case Event::Start: PressStart(); return BrokenStartRule(before);
+      case Event::WonGame: return PlayWonGame();
     }
     return {};
   }
