@@ -39,6 +39,7 @@ With --wait the recording is read again until everything looked for is in it (th
 still be writing it), for at most SECONDS; only then is it judged.
 """
 import argparse
+import functools
 import math
 import operator
 import struct
@@ -62,6 +63,9 @@ MIN_DELAY_MS = 100            # --sequence: how much sooner than the cue before 
 MAX_DELAY_MS = 400            # and how much later
 CUT_SLACK_MS = 20
 MIN_JUDGED_MS = 30
+SUBSAMPLE = 6                 # a cue is placed to a sixth of a sample (see shifted)
+LANCZOS_TAPS = 8              # either side, of the interpolation that shifts a cue by less than a sample
+NEAR_BEST = 0.3               # places this much less alike than the best, sample by sample, are not placed finer
 
 
 def samples_of(path):
@@ -88,6 +92,87 @@ def pearson(a, b):
     if saa <= 0 or sbb <= 0:
         return 0.0
     return sum(map(operator.mul, da, db)) / math.sqrt(saa * sbb)
+
+
+def lanczos(x):
+    """The windowed sinc that interpolates between samples."""
+    if x == 0:
+        return 1.0
+    if abs(x) >= LANCZOS_TAPS:
+        return 0.0
+    px = math.pi * x
+    return LANCZOS_TAPS * math.sin(px) * math.sin(px / LANCZOS_TAPS) / (px * px)
+
+
+def prepared(samples):
+    """A cue's samples less their mean, and the root of their sum of squares, for correlations."""
+    mean = sum(samples) / len(samples)
+    centred = [x - mean for x in samples]
+    return centred, math.sqrt(sum(map(operator.mul, centred, centred)))
+
+
+def correlations(cue, heard, places):
+    """The correlation of a prepared cue with the recording at each of `places` (consecutive
+    samples), the recording's own spread over each stretch kept as a running sum."""
+    centred, norm = cue
+    n = len(centred)
+    out = []
+    total = squares = None
+    for at in places:
+        if total is None:
+            stretch = heard[at:at + n]
+            total, squares = sum(stretch), sum(x * x for x in stretch)
+        else:
+            total += heard[at + n - 1] - heard[at - 1]
+            squares += heard[at + n - 1] ** 2 - heard[at - 1] ** 2
+        variance = squares - total * total / n
+        out.append(sum(map(operator.mul, centred, heard[at:at + n])) / math.sqrt(variance) / norm
+                   if variance > 1e-9 and norm > 0 else 0.0)
+    return out
+
+
+@functools.lru_cache(maxsize=None)
+def shifted(samples):
+    """The cue `samples` (a tuple) delayed by each sixth of a sample from -1/2 to 1/2, prepared.
+
+    A server that resamples (PipeWire mixes at 48 kHz) plays a cue from wherever among its own
+    samples it begins, so a recording at the cue's rate may hold it shifted by a fraction of a
+    sample: the same sound, sampled between the cue's own samples. Compared sample by sample
+    without that fraction, a cue that is nearly one steady tone ("whitewave") is liker the
+    recording a few of its periods away than in its place, and judged there it seems to fade out
+    before its end."""
+    centred = [x - 128 for x in samples]
+    taps = range(-LANCZOS_TAPS, LANCZOS_TAPS + 1)
+    copies = []
+    for step in range(-(SUBSAMPLE // 2), SUBSAMPLE // 2 + 1):
+        weights = [lanczos(k - step / SUBSAMPLE) for k in taps]
+        total = sum(weights)
+        copies.append(prepared([sum(w * centred[t - k] for k, w in zip(taps, weights) if 0 <= t - k < len(centred)) / total
+                                for t in range(len(centred))]))
+    return copies
+
+
+def likeness(wanted, heard, at):
+    """The correlation of `wanted` with the recording at `at`, shifted by up to half a sample."""
+    return max(correlations(copy, heard, range(at, at + 1))[0] for copy in shifted(tuple(wanted)))
+
+
+def placed(heard, wanted, places):
+    """Where among `places` (consecutive samples) `wanted` begins in `heard`, to within half a
+    sample: (sample, correlation), or None. Sample by sample first; then each place likest among
+    its neighbours and nearly as like as the best, shifted by fractions of a sample."""
+    scores = correlations(prepared(wanted), heard, places)
+    if not scores:
+        return None
+    top = max(scores)
+    best = None
+    for i, corr in enumerate(scores):
+        if corr < top - NEAR_BEST or (i > 0 and scores[i - 1] > corr) or (i + 1 < len(scores) and scores[i + 1] > corr):
+            continue
+        fine = likeness(wanted, heard, places[i])
+        if best is None or fine > best[1]:
+            best = (places[i], fine)
+    return best
 
 
 def spread(a):
@@ -140,14 +225,10 @@ def find_by_shape(heard, heard_envelope, wanted, start):
     opening = wanted[:ALIGN_SAMPLES]
     matches = []
     for k in candidates:
-        best_corr, best_sample = -2.0, None
-        for at in range(max(start, (k - REFINE_BLOCKS) * BLOCK),
-                        min(len(heard) - len(wanted), (k + REFINE_BLOCKS) * BLOCK) + 1):
-            corr = pearson(opening, heard[at:at + len(opening)])
-            if corr > best_corr:
-                best_corr, best_sample = corr, at
-        if best_sample is not None:
-            matches.append((best_sample, pearson(wanted, heard[best_sample:best_sample + len(wanted)])))
+        best = placed(heard, opening, range(max(start, (k - REFINE_BLOCKS) * BLOCK),
+                                            min(len(heard) - len(wanted), (k + REFINE_BLOCKS) * BLOCK) + 1))
+        if best is not None:
+            matches.append((best[0], likeness(wanted, heard, best[0])))
     if not matches:
         return None
     # The cues come in order: the earliest place where the cue is, not the one most like it (the
@@ -277,10 +358,9 @@ def find_near(heard, heard_envelope, wanted, lo, hi, shape, earliest=False):
         # edge of what was searched (the envelope of a cue that fades may place it a few blocks off).
         best, first, last = None, (k - REFINE_BLOCKS) * BLOCK, (k + REFINE_BLOCKS) * BLOCK
         for _ in range(4):
-            for at in range(max(lo, first), min(hi, last) + 1):
-                corr = pearson(opening, heard[at:at + len(opening)])
-                if best is None or corr > best[1]:
-                    best = (at, corr)
+            here = placed(heard, opening, range(max(lo, first), min(hi, last) + 1))
+            if here is not None and (best is None or here[1] > best[1]):
+                best = here
             if best is None or first + BLOCK < best[0] < last - BLOCK:
                 break
             first, last = (best[0] - REFINE_BLOCKS * BLOCK, first - 1) if best[0] <= first + BLOCK else \
