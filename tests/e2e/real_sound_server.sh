@@ -94,12 +94,6 @@ game_stream_fed() {
 recording() { stream_of "$keeper_pid" sink-inputs && stream_of "$recorder_pid" source-outputs && [[ -s $1 ]]; }
 shape=()
 [[ ${TILEMOOR_TEST_SERVER:-pulse-norewinds} == pulse-norewinds ]] || shape=(--shape)
-# PipeWire's service (0.3.65) now and then plays "whitewave" fading out from 40 ms on, and
-# nothing of its last 15 ms, while other cues in the same recording come out sample for sample:
-# with or without a cue after it, and also when it has read the cue and 85 ms of silence after
-# it, so not from the device. There "whitewave" is found whole by its shape, and judged part by
-# part over its first 40 ms.
-[[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && shape+=(--judge-first WHITEWAVE=40)
 # heard CUE...: waits until the recording holds each CUE whole, in that order.
 heard() {
   python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" "$@" >> "$out/heard.txt" ||
