@@ -2,9 +2,9 @@
 """Finds the game's cues in a recording of the sound server's monitor (8000 Hz, unsigned 8-bit,
 mono: the cues' own format, so a cue that was heard whole is there byte for byte).
 
-Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--quiet-between] [--judge-first CUE=MS]...]
+Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--quiet-between]]
                      [--marker [--exit-within MS]] CUE...
-       check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--judge-first CUE=MS]...] --sequence LOG
+       check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape] --sequence LOG
 
 With --shape a cue is found by its shape rather than its bytes, for servers whose monitor is not
 byte-exact (PipeWire mixes in floating point at its own rate and resamples; PulseAudio's rewinding
@@ -23,9 +23,6 @@ cue's end (the game let the device go only once the cue had been heard), and the
 end to the burst's first sample is printed as "exit_after_ms"; with --exit-within it must be at
 most MS. The burst is found by its first sample, not as one run: on a busy machine the stream
 that plays it may itself run dry and split it.
-
-With --judge-first CUE=MS, CUE (a file name, e.g. WHITEWAVE) is found by all of its shape but
-judged part by part over its first MS only.
 
 With --sequence the cues are those LOG says were played ("play NAME sync|async AT_MS" lines, as
 tests/sound's cue_sequence prints them), and each is looked for near where the time since the
@@ -252,7 +249,7 @@ def whole_in_shape(heard, wanted, at):
     return None
 
 
-def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False, judged={}):
+def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False):
     """examine() for a recording that holds the cues' shape, not their bytes."""
     heard = list(heard)
     heard_envelope = envelope(heard)
@@ -268,7 +265,7 @@ def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False
             found_all = passed = False
             break
         found, corr = match
-        why_not = whole_in_shape(heard, wanted[:judged.get(name, len(wanted))], found)
+        why_not = whole_in_shape(heard, wanted, found)
         if why_not is not None:
             lines.append(f"FAIL: {name} at {found / RATE:.3f} s is not whole: {why_not}")
             found_all = passed = False
@@ -281,9 +278,8 @@ def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False
                              f"{(at + EDGE_SAMPLES + loud) / RATE:.3f} s")
                 found_all = passed = False
                 break
-        first = f", judged over its first {judged[name] * 1000 // RATE} ms" if name in judged else ""
         lines.append(f"{name}: {found / RATE:.3f} s to {(found + len(wanted)) / RATE:.3f} s, whole in shape "
-                     f"(correlation {corr:.3f}{first})")
+                     f"(correlation {corr:.3f})")
         at = found + len(wanted)
     if marker and found_all:
         burst = next((i for i in range(at, len(heard)) if heard[i] >= MARKER_LEVEL), -1)
@@ -375,7 +371,7 @@ def find_near(heard, heard_envelope, wanted, lo, hi, shape, earliest=False):
     return min(m for m in matches if m[1] >= best - 0.02)
 
 
-def examine_sequence(heard, plays, sounds, shape, late_by_ms=MAX_DELAY_MS, judged={}):
+def examine_sequence(heard, plays, sounds, shape, late_by_ms=MAX_DELAY_MS):
     """(report lines, whether every cue was found, whether it passes) for the cues of --sequence."""
     samples = {name: samples_of(f"{sounds}/{name.upper()}.wav") for name, _, _ in plays}
     heard_list = list(heard)
@@ -421,14 +417,12 @@ def examine_sequence(heard, plays, sounds, shape, late_by_ms=MAX_DELAY_MS, judge
                 heard_for = round((plays[i + 1][2] - at_ms) * RATE / 1000)
             if heard_for < length:
                 length = max(0, heard_for - CUT_SLACK_MS * RATE // 1000)
-        part = wanted[:min(length, judged.get(name.upper(), length))]
+        part = wanted[:length]
         if shape:
             why_not = whole_in_shape(heard_list, part, start)
         else:
             why_not = None if heard[start:start + length] == part else "the recording differs"
         what = "whole" if length == len(wanted) else f"its first {length * 1000 // RATE} ms, up to the next"
-        if len(part) < length:
-            what += f", judged over its first {len(part) * 1000 // RATE} ms"
         if why_not is not None:
             lines.append(f"FAIL: {name} {mode} ({at_ms / 1000:.3f} s) at {start / RATE:.3f} s: not {what}: {why_not}")
             passed = False
@@ -456,24 +450,22 @@ def main(argv):
     parser.add_argument("cues", nargs="*")
     parser.add_argument("--sequence")
     parser.add_argument("--late-by", type=float, default=MAX_DELAY_MS)
-    parser.add_argument("--judge-first", action="append", default=[])
     parser.add_argument("--wait", type=float, default=0)
     parser.add_argument("--marker", action="store_true")
     parser.add_argument("--exit-within", type=float)
     parser.add_argument("--shape", action="store_true")
     parser.add_argument("--quiet-between", action="store_true")
     args = parser.parse_args(argv)
-    judged = {name: round(float(ms) * RATE / 1000) for name, ms in (j.split("=") for j in args.judge_first)}
     if args.sequence:
         plays = played(args.sequence)
 
         def judge(heard, *_):
-            return examine_sequence(heard, plays, args.sounds, args.shape, args.late_by, judged)
+            return examine_sequence(heard, plays, args.sounds, args.shape, args.late_by)
     elif not args.cues:
         parser.error("no cue to look for")
     elif args.shape:
         def judge(*what):
-            return examine_shapes(*what, quiet_between=args.quiet_between, judged=judged)
+            return examine_shapes(*what, quiet_between=args.quiet_between)
     else:
         judge = examine
     deadline = time.monotonic() + args.wait
