@@ -350,9 +350,11 @@ def find_near(heard, heard_envelope, wanted, lo, hi, shape, earliest=False):
     opening = wanted[:ALIGN_SAMPLES]
     matches = []
     for k in candidates:
-        # Refined sample by sample around the place, and further on while the best lies at the
+        # Refined sample by sample around the place, as far as other places were kept apart from
+        # it (one of them less alike by its envelope may be where the cue is: a cue right after
+        # another has the other's tail in its envelope), and further on while the best lies at the
         # edge of what was searched (the envelope of a cue that fades may place it a few blocks off).
-        best, first, last = None, (k - REFINE_BLOCKS) * BLOCK, (k + REFINE_BLOCKS) * BLOCK
+        best, first, last = None, (k - 2 * REFINE_BLOCKS) * BLOCK, (k + 2 * REFINE_BLOCKS) * BLOCK
         for _ in range(4):
             here = placed(heard, opening, range(max(lo, first), min(hi, last) + 1))
             if here is not None and (best is None or here[1] > best[1]):

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# check_cues.py against a recording of PipeWire's monitor (recordings/whitewave-pipewire.raw: three
-# "whitewave"s played sync 870 ms apart, as cue_sequence logged them in whitewave-pipewire.log).
-# PipeWire resamples, and the first two lie a fraction of a sample off the recording's samples,
-# the third on them: all three are whole and must be found so, by the sequence and by the cue
-# list; the same recording with the second one faded out over its last 17 ms must fail both ways.
+# check_cues.py against recordings of PipeWire's monitor (recordings/NAME.raw, with the cues
+# played as cue_sequence logged them in NAME.log):
+#   whitewave-pipewire     three "whitewave"s played sync 870 ms apart; PipeWire resamples, and
+#                          the first two lie a fraction of a sample off the recording's samples,
+#                          the third on them. All three are whole, and found so by the sequence
+#                          and by the cue list; with the second faded out over its last 17 ms the
+#                          recording must fail both ways.
+#   back-to-back-pipewire  m0wave, m2wave, whitewave and Blackwave, each sync and begun as the one
+#                          before was heard: Blackwave's envelope, which holds whitewave's tail,
+#                          places it 27 ms late, and it is found whole only where it is.
 #
 #   cue_check.sh SOUNDS_DIR
 source "$(dirname "$0")/common.sh"
@@ -37,4 +42,5 @@ check "$recording" 0 WHITEWAVE WHITEWAVE WHITEWAVE
 check "$tmp/faded.raw" 1 --sequence "$log"
 grep -q '^FAIL: whitewave sync (0.870 s) .*not whole' "$tmp/report.txt" || { cat "$tmp/report.txt" >&2; fail "the faded cue was not the one found wanting"; }
 check "$tmp/faded.raw" 1 WHITEWAVE WHITEWAVE WHITEWAVE
-echo "PASS: whitewave found whole between samples, and found wanting when faded"
+check "$here/recordings/back-to-back-pipewire.raw" 0 --sequence "$here/recordings/back-to-back-pipewire.log"
+echo "PASS: cues found whole between samples and right after another, and found wanting when faded"
