@@ -2,9 +2,9 @@
 """Finds the game's cues in a recording of the sound server's monitor (8000 Hz, unsigned 8-bit,
 mono: the cues' own format, so a cue that was heard whole is there byte for byte).
 
-Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--quiet-between]]
+Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--resampled] [--quiet-between]]
                      [--marker [--exit-within MS]] CUE...
-       check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape] --sequence LOG
+       check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--resampled]] --sequence LOG
 
 With --shape a cue is found by its shape rather than its bytes, for servers whose monitor is not
 byte-exact (PipeWire mixes in floating point at its own rate and resamples; PulseAudio's rewinding
@@ -23,6 +23,10 @@ cue's end (the game let the device go only once the cue had been heard), and the
 end to the burst's first sample is printed as "exit_after_ms"; with --exit-within it must be at
 most MS. The burst is found by its first sample, not as one run: on a busy machine the stream
 that plays it may itself run dry and split it.
+
+With --resampled (a server that mixes at a rate of its own: PipeWire) each cue is placed to a
+fraction of a sample (see shifted); PulseAudio's null sinks run at the cues' rate, and there a cue
+lands on the recording's samples.
 
 With --sequence the cues are those LOG says were played ("play NAME sync|async AT_MS" lines, as
 tests/sound's cue_sequence prints them), and each is looked for near where the time since the
@@ -63,6 +67,7 @@ MIN_JUDGED_MS = 30
 SUBSAMPLE = 6                 # a cue is placed to a sixth of a sample (see shifted)
 LANCZOS_TAPS = 8              # either side, of the interpolation that shifts a cue by less than a sample
 NEAR_BEST = 0.3               # places this much less alike than the best, sample by sample, are not placed finer
+RESAMPLED = False             # --resampled
 
 
 def samples_of(path):
@@ -130,7 +135,8 @@ def correlations(cue, heard, places):
 
 @functools.lru_cache(maxsize=None)
 def shifted(samples):
-    """The cue `samples` (a tuple) delayed by each sixth of a sample from -1/2 to 1/2, prepared.
+    """The cue `samples` (a tuple) delayed by each sixth of a sample from -1/2 to 1/2, prepared
+    (with --resampled; else only the cue itself).
 
     A server that resamples (PipeWire mixes at 48 kHz) plays a cue from wherever among its own
     samples it begins, so a recording at the cue's rate may hold it shifted by a fraction of a
@@ -141,7 +147,7 @@ def shifted(samples):
     centred = [x - 128 for x in samples]
     taps = range(-LANCZOS_TAPS, LANCZOS_TAPS + 1)
     copies = []
-    for step in range(-(SUBSAMPLE // 2), SUBSAMPLE // 2 + 1):
+    for step in range(-(SUBSAMPLE // 2), SUBSAMPLE // 2 + 1) if RESAMPLED else [0]:
         weights = [lanczos(k - step / SUBSAMPLE) for k in taps]
         total = sum(weights)
         copies.append(prepared([sum(w * centred[t - k] for k, w in zip(taps, weights) if 0 <= t - k < len(centred)) / total
@@ -457,7 +463,10 @@ def main(argv):
     parser.add_argument("--exit-within", type=float)
     parser.add_argument("--shape", action="store_true")
     parser.add_argument("--quiet-between", action="store_true")
+    parser.add_argument("--resampled", action="store_true")
     args = parser.parse_args(argv)
+    global RESAMPLED
+    RESAMPLED = args.resampled
     if args.sequence:
         plays = played(args.sequence)
 

@@ -34,7 +34,7 @@ EOF
 check() {
   local recording=$1 expected=$2 status=0
   shift 2
-  python3 "$here/check_cues.py" --shape "$recording" "$sounds" "$@" > "$tmp/report.txt" || status=$?
+  python3 "$here/check_cues.py" --shape --resampled "$recording" "$sounds" "$@" > "$tmp/report.txt" || status=$?
   ((status == expected)) || { cat "$tmp/report.txt" >&2; fail "check_cues.py $* exited $status on $recording, not $expected"; }
 }
 check "$recording" 0 --sequence "$log"

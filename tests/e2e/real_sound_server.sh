@@ -94,6 +94,8 @@ game_stream_fed() {
 recording() { stream_of "$keeper_pid" sink-inputs && stream_of "$recorder_pid" source-outputs && [[ -s $1 ]]; }
 shape=()
 [[ ${TILEMOOR_TEST_SERVER:-pulse-norewinds} == pulse-norewinds ]] || shape=(--shape)
+# PipeWire mixes at 48 kHz: there a cue may lie a fraction of a sample off the recording's samples.
+[[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && shape+=(--resampled)
 # heard CUE...: waits until the recording holds each CUE whole, in that order.
 heard() {
   python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" "$@" >> "$out/heard.txt" ||
