@@ -2,9 +2,9 @@
 """Finds the game's cues in a recording of the sound server's monitor (8000 Hz, unsigned 8-bit,
 mono: the cues' own format, so a cue that was heard whole is there byte for byte).
 
-Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--quiet-between] [--judge-first CUE=MS]...]
+Usage: check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--resampled] [--quiet-between]]
                      [--marker [--exit-within MS]] CUE...
-       check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--judge-first CUE=MS]...] --sequence LOG
+       check_cues.py RECORDING SOUNDS_DIR [--wait SECONDS] [--shape [--resampled]] --sequence LOG
 
 With --shape a cue is found by its shape rather than its bytes, for servers whose monitor is not
 byte-exact (HACKING.md, "What the sound servers do"): the recording is searched for the
@@ -23,8 +23,9 @@ end to the burst's first sample is printed as "exit_after_ms"; with --exit-withi
 most MS. The burst is found by its first sample, not as one run: on a busy machine the stream
 that plays it may itself run dry and split it.
 
-With --judge-first CUE=MS, CUE (a file name, e.g. WHITEWAVE) is found by all of its shape but
-judged part by part over its first MS only.
+With --resampled (a server that mixes at a rate of its own: PipeWire) each cue is placed to a
+fraction of a sample (see shifted); PulseAudio's null sinks run at the cues' rate, and there a cue
+lands on the recording's samples.
 
 With --sequence the cues are those LOG says were played ("play NAME sync|async AT_MS" lines, as
 tests/sound's cue_sequence prints them), and each is looked for near where the time since the
@@ -38,6 +39,7 @@ With --wait the recording is read again until everything looked for is in it (th
 still be writing it), for at most SECONDS; only then is it judged.
 """
 import argparse
+import functools
 import math
 import operator
 import struct
@@ -61,6 +63,10 @@ MIN_DELAY_MS = 100            # --sequence: how much sooner than the cue before 
 MAX_DELAY_MS = 400            # and how much later
 CUT_SLACK_MS = 20
 MIN_JUDGED_MS = 30
+SUBSAMPLE = 6                 # a cue is placed to a sixth of a sample (see shifted)
+LANCZOS_TAPS = 8              # either side, of the interpolation that shifts a cue by less than a sample
+NEAR_BEST = 0.3               # places this much less alike than the best, sample by sample, are not placed finer
+RESAMPLED = False             # --resampled
 
 
 def samples_of(path):
@@ -87,6 +93,88 @@ def pearson(a, b):
     if saa <= 0 or sbb <= 0:
         return 0.0
     return sum(map(operator.mul, da, db)) / math.sqrt(saa * sbb)
+
+
+def lanczos(x):
+    """The windowed sinc that interpolates between samples."""
+    if x == 0:
+        return 1.0
+    if abs(x) >= LANCZOS_TAPS:
+        return 0.0
+    px = math.pi * x
+    return LANCZOS_TAPS * math.sin(px) * math.sin(px / LANCZOS_TAPS) / (px * px)
+
+
+def prepared(samples):
+    """A cue's samples less their mean, and the root of their sum of squares, for correlations."""
+    mean = sum(samples) / len(samples)
+    centred = [x - mean for x in samples]
+    return centred, math.sqrt(sum(map(operator.mul, centred, centred)))
+
+
+def correlations(cue, heard, places):
+    """The correlation of a prepared cue with the recording at each of `places` (consecutive
+    samples), the recording's own spread over each stretch kept as a running sum."""
+    centred, norm = cue
+    n = len(centred)
+    out = []
+    total = squares = None
+    for at in places:
+        if total is None:
+            stretch = heard[at:at + n]
+            total, squares = sum(stretch), sum(x * x for x in stretch)
+        else:
+            total += heard[at + n - 1] - heard[at - 1]
+            squares += heard[at + n - 1] ** 2 - heard[at - 1] ** 2
+        variance = squares - total * total / n
+        out.append(sum(map(operator.mul, centred, heard[at:at + n])) / math.sqrt(variance) / norm
+                   if variance > 1e-9 and norm > 0 else 0.0)
+    return out
+
+
+@functools.lru_cache(maxsize=None)
+def shifted(samples):
+    """The cue `samples` (a tuple) delayed by each sixth of a sample from -1/2 to 1/2, prepared
+    (with --resampled; else only the cue itself).
+
+    A server that resamples (PipeWire mixes at 48 kHz) plays a cue from wherever among its own
+    samples it begins, so a recording at the cue's rate may hold it shifted by a fraction of a
+    sample: the same sound, sampled between the cue's own samples. Compared sample by sample
+    without that fraction, a cue that is nearly one steady tone ("whitewave") is liker the
+    recording a few of its periods away than in its place, and judged there it seems to fade out
+    before its end."""
+    centred = [x - 128 for x in samples]
+    taps = range(-LANCZOS_TAPS, LANCZOS_TAPS + 1)
+    copies = []
+    for step in range(-(SUBSAMPLE // 2), SUBSAMPLE // 2 + 1) if RESAMPLED else [0]:
+        weights = [lanczos(k - step / SUBSAMPLE) for k in taps]
+        total = sum(weights)
+        copies.append(prepared([sum(w * centred[t - k] for k, w in zip(taps, weights) if 0 <= t - k < len(centred)) / total
+                                for t in range(len(centred))]))
+    return copies
+
+
+def likeness(wanted, heard, at):
+    """The correlation of `wanted` with the recording at `at`, shifted by up to half a sample."""
+    return max(correlations(copy, heard, range(at, at + 1))[0] for copy in shifted(tuple(wanted)))
+
+
+def placed(heard, wanted, places):
+    """Where among `places` (consecutive samples) `wanted` begins in `heard`, to within half a
+    sample: (sample, correlation), or None. Sample by sample first; then each place likest among
+    its neighbours and nearly as like as the best, shifted by fractions of a sample."""
+    scores = correlations(prepared(wanted), heard, places)
+    if not scores:
+        return None
+    top = max(scores)
+    best = None
+    for i, corr in enumerate(scores):
+        if corr < top - NEAR_BEST or (i > 0 and scores[i - 1] > corr) or (i + 1 < len(scores) and scores[i + 1] > corr):
+            continue
+        fine = likeness(wanted, heard, places[i])
+        if best is None or fine > best[1]:
+            best = (places[i], fine)
+    return best
 
 
 def spread(a):
@@ -139,14 +227,10 @@ def find_by_shape(heard, heard_envelope, wanted, start):
     opening = wanted[:ALIGN_SAMPLES]
     matches = []
     for k in candidates:
-        best_corr, best_sample = -2.0, None
-        for at in range(max(start, (k - REFINE_BLOCKS) * BLOCK),
-                        min(len(heard) - len(wanted), (k + REFINE_BLOCKS) * BLOCK) + 1):
-            corr = pearson(opening, heard[at:at + len(opening)])
-            if corr > best_corr:
-                best_corr, best_sample = corr, at
-        if best_sample is not None:
-            matches.append((best_sample, pearson(wanted, heard[best_sample:best_sample + len(wanted)])))
+        best = placed(heard, opening, range(max(start, (k - REFINE_BLOCKS) * BLOCK),
+                                            min(len(heard) - len(wanted), (k + REFINE_BLOCKS) * BLOCK) + 1))
+        if best is not None:
+            matches.append((best[0], likeness(wanted, heard, best[0])))
     if not matches:
         return None
     # The cues come in order: the earliest place where the cue is, not the one most like it (the
@@ -170,7 +254,7 @@ def whole_in_shape(heard, wanted, at):
     return None
 
 
-def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False, judged={}):
+def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False):
     """examine() for a recording that holds the cues' shape, not their bytes."""
     heard = list(heard)
     heard_envelope = envelope(heard)
@@ -186,7 +270,7 @@ def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False
             found_all = passed = False
             break
         found, corr = match
-        why_not = whole_in_shape(heard, wanted[:judged.get(name, len(wanted))], found)
+        why_not = whole_in_shape(heard, wanted, found)
         if why_not is not None:
             lines.append(f"FAIL: {name} at {found / RATE:.3f} s is not whole: {why_not}")
             found_all = passed = False
@@ -199,9 +283,8 @@ def examine_shapes(heard, cues, sounds, marker, exit_within, quiet_between=False
                              f"{(at + EDGE_SAMPLES + loud) / RATE:.3f} s")
                 found_all = passed = False
                 break
-        first = f", judged over its first {judged[name] * 1000 // RATE} ms" if name in judged else ""
         lines.append(f"{name}: {found / RATE:.3f} s to {(found + len(wanted)) / RATE:.3f} s, whole in shape "
-                     f"(correlation {corr:.3f}{first})")
+                     f"(correlation {corr:.3f})")
         at = found + len(wanted)
     if marker and found_all:
         burst = next((i for i in range(at, len(heard)) if heard[i] >= MARKER_LEVEL), -1)
@@ -272,14 +355,15 @@ def find_near(heard, heard_envelope, wanted, lo, hi, shape, earliest=False):
     opening = wanted[:ALIGN_SAMPLES]
     matches = []
     for k in candidates:
-        # Refined sample by sample around the place, and further on while the best lies at the
+        # Refined sample by sample around the place, as far as other places were kept apart from
+        # it (one of them less alike by its envelope may be where the cue is: a cue right after
+        # another has the other's tail in its envelope), and further on while the best lies at the
         # edge of what was searched (the envelope of a cue that fades may place it a few blocks off).
-        best, first, last = None, (k - REFINE_BLOCKS) * BLOCK, (k + REFINE_BLOCKS) * BLOCK
+        best, first, last = None, (k - 2 * REFINE_BLOCKS) * BLOCK, (k + 2 * REFINE_BLOCKS) * BLOCK
         for _ in range(4):
-            for at in range(max(lo, first), min(hi, last) + 1):
-                corr = pearson(opening, heard[at:at + len(opening)])
-                if best is None or corr > best[1]:
-                    best = (at, corr)
+            here = placed(heard, opening, range(max(lo, first), min(hi, last) + 1))
+            if here is not None and (best is None or here[1] > best[1]):
+                best = here
             if best is None or first + BLOCK < best[0] < last - BLOCK:
                 break
             first, last = (best[0] - REFINE_BLOCKS * BLOCK, first - 1) if best[0] <= first + BLOCK else \
@@ -294,7 +378,7 @@ def find_near(heard, heard_envelope, wanted, lo, hi, shape, earliest=False):
     return min(m for m in matches if m[1] >= best - 0.02)
 
 
-def examine_sequence(heard, plays, sounds, shape, late_by_ms=MAX_DELAY_MS, judged={}):
+def examine_sequence(heard, plays, sounds, shape, late_by_ms=MAX_DELAY_MS):
     """(report lines, whether every cue was found, whether it passes) for the cues of --sequence."""
     samples = {name: samples_of(f"{sounds}/{name.upper()}.wav") for name, _, _ in plays}
     heard_list = list(heard)
@@ -340,14 +424,12 @@ def examine_sequence(heard, plays, sounds, shape, late_by_ms=MAX_DELAY_MS, judge
                 heard_for = round((plays[i + 1][2] - at_ms) * RATE / 1000)
             if heard_for < length:
                 length = max(0, heard_for - CUT_SLACK_MS * RATE // 1000)
-        part = wanted[:min(length, judged.get(name.upper(), length))]
+        part = wanted[:length]
         if shape:
             why_not = whole_in_shape(heard_list, part, start)
         else:
             why_not = None if heard[start:start + length] == part else "the recording differs"
         what = "whole" if length == len(wanted) else f"its first {length * 1000 // RATE} ms, up to the next"
-        if len(part) < length:
-            what += f", judged over its first {len(part) * 1000 // RATE} ms"
         if why_not is not None:
             lines.append(f"FAIL: {name} {mode} ({at_ms / 1000:.3f} s) at {start / RATE:.3f} s: not {what}: {why_not}")
             passed = False
@@ -375,24 +457,25 @@ def main(argv):
     parser.add_argument("cues", nargs="*")
     parser.add_argument("--sequence")
     parser.add_argument("--late-by", type=float, default=MAX_DELAY_MS)
-    parser.add_argument("--judge-first", action="append", default=[])
     parser.add_argument("--wait", type=float, default=0)
     parser.add_argument("--marker", action="store_true")
     parser.add_argument("--exit-within", type=float)
     parser.add_argument("--shape", action="store_true")
     parser.add_argument("--quiet-between", action="store_true")
+    parser.add_argument("--resampled", action="store_true")
     args = parser.parse_args(argv)
-    judged = {name: round(float(ms) * RATE / 1000) for name, ms in (j.split("=") for j in args.judge_first)}
+    global RESAMPLED
+    RESAMPLED = args.resampled
     if args.sequence:
         plays = played(args.sequence)
 
         def judge(heard, *_):
-            return examine_sequence(heard, plays, args.sounds, args.shape, args.late_by, judged)
+            return examine_sequence(heard, plays, args.sounds, args.shape, args.late_by)
     elif not args.cues:
         parser.error("no cue to look for")
     elif args.shape:
         def judge(*what):
-            return examine_shapes(*what, quiet_between=args.quiet_between, judged=judged)
+            return examine_shapes(*what, quiet_between=args.quiet_between)
     else:
         judge = examine
     deadline = time.monotonic() + args.wait

@@ -103,8 +103,8 @@ game_stream_fed() {
 recording() { stream_of "$keeper_pid" sink-inputs && stream_of "$recorder_pid" source-outputs && [[ -s $1 ]]; }
 shape=()
 [[ ${TILEMOOR_TEST_SERVER:-pulse-norewinds} == pulse-norewinds ]] || shape=(--shape)
-# "whitewave" on PipeWire: HACKING.md, "What the sound servers do".
-[[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && shape+=(--judge-first WHITEWAVE=40)
+# PipeWire mixes at 48 kHz, so a cue may lie between the recording's samples: HACKING.md, "What the sound servers do".
+[[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && shape+=(--resampled)
 # heard CUE...: waits until the recording holds each CUE whole, in that order.
 heard() {
   python3 "$here/check_cues.py" --wait "$WAIT_SECONDS" "${shape[@]}" "$out/monitor.raw" "$sounds" "$@" >> "$out/heard.txt" ||
