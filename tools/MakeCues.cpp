@@ -34,34 +34,25 @@ std::vector<Partial> BellPartials() { return {{1.0, 1.0, 1.0}, {2.0, 0.35, 2.5},
 // A round, soft voice for the goodbye.
 std::vector<Partial> SoftPartials() { return {{1.0, 1.0, 1.0}, {2.0, 0.18, 2.0}}; }
 
+// A tone's fields are packed a few to a line, which reads as a score; clang-format 14 would
+// give each field a line of its own.
+// clang-format off
 // The opening jingle: a quick rising C major arpeggio, then the chord rings out (1.33 s).
 std::vector<std::uint8_t> OpeningJingle() {
   constexpr std::size_t kSamples = 10634;
   Mix mix(kSamples);
   const double arpeggio[] = {kC5, kE5, kG5, kC6};
   for (int i = 0; i < 4; ++i) {
-    mix.Add(Tone{.startSeconds = 0.005 + 0.105 * i,
-                 .lengthSeconds = 0.30,
-                 .startHz = arpeggio[i],
-                 .endHz = arpeggio[i],
-                 .level = 0.8,
-                 .attackSeconds = 0.004,
-                 .decaySeconds = 0.12,
-                 .releaseSeconds = 0.06,
-                 .partials = BellPartials()});
+    mix.Add(Tone{.startSeconds = 0.005 + 0.105 * i, .lengthSeconds = 0.30, .startHz = arpeggio[i],
+                 .endHz = arpeggio[i], .level = 0.8, .attackSeconds = 0.004, .decaySeconds = 0.12,
+                 .releaseSeconds = 0.06, .partials = BellPartials()});
   }
   const double chord[] = {kC6, kE6, kG6, kG5};
   const double chordLevel[] = {0.7, 0.55, 0.45, 0.4};
   for (int i = 0; i < 4; ++i) {
-    mix.Add(Tone{.startSeconds = 0.44 + 0.012 * i,
-                 .lengthSeconds = 0.88,
-                 .startHz = chord[i],
-                 .endHz = chord[i],
-                 .level = chordLevel[i],
-                 .attackSeconds = 0.005,
-                 .decaySeconds = 0.35,
-                 .releaseSeconds = 0.30,
-                 .partials = BellPartials()});
+    mix.Add(Tone{.startSeconds = 0.44 + 0.012 * i, .lengthSeconds = 0.88, .startHz = chord[i],
+                 .endHz = chord[i], .level = chordLevel[i], .attackSeconds = 0.005, .decaySeconds = 0.35,
+                 .releaseSeconds = 0.30, .partials = BellPartials()});
   }
   return mix.Render(0.80, 0.003, 0.050);
 }
@@ -70,14 +61,8 @@ std::vector<std::uint8_t> OpeningJingle() {
 std::vector<std::uint8_t> RisingBlip() {
   constexpr std::size_t kSamples = 554;
   Mix mix(kSamples);
-  mix.Add(Tone{.startSeconds = 0.0,
-               .lengthSeconds = 0.069,
-               .startHz = 660.0,
-               .endHz = 1480.0,
-               .level = 1.0,
-               .attackSeconds = 0.005,
-               .decaySeconds = 0.0,
-               .releaseSeconds = 0.020,
+  mix.Add(Tone{.startSeconds = 0.0, .lengthSeconds = 0.069, .startHz = 660.0, .endHz = 1480.0,
+               .level = 1.0, .attackSeconds = 0.005, .decaySeconds = 0.0, .releaseSeconds = 0.020,
                .partials = {{1.0, 1.0, 1.0}, {2.0, 0.25, 1.0}}});
   return mix.Render(0.60, 0.002, 0.010);
 }
@@ -86,14 +71,8 @@ std::vector<std::uint8_t> RisingBlip() {
 std::vector<std::uint8_t> SoftTap() {
   constexpr std::size_t kSamples = 772;
   Mix mix(kSamples);
-  mix.Add(Tone{.startSeconds = 0.0,
-               .lengthSeconds = 0.0965,
-               .startHz = 330.0,
-               .endHz = 250.0,
-               .level = 1.0,
-               .attackSeconds = 0.002,
-               .decaySeconds = 0.022,
-               .releaseSeconds = 0.030,
+  mix.Add(Tone{.startSeconds = 0.0, .lengthSeconds = 0.0965, .startHz = 330.0, .endHz = 250.0,
+               .level = 1.0, .attackSeconds = 0.002, .decaySeconds = 0.022, .releaseSeconds = 0.030,
                .partials = {{1.0, 1.0, 1.0}, {2.76, 0.35, 3.0}, {5.40, 0.12, 5.0}}});
   mix.Add(NoiseBurst{.startSeconds = 0.0, .lengthSeconds = 0.006, .level = 0.25, .smoothing = 0.7});
   return mix.Render(0.45, 0.002, 0.015);
@@ -103,23 +82,11 @@ std::vector<std::uint8_t> SoftTap() {
 std::vector<std::uint8_t> BrightChime() {
   constexpr std::size_t kSamples = 491;
   Mix mix(kSamples);
-  mix.Add(Tone{.startSeconds = 0.0,
-               .lengthSeconds = 0.061375,
-               .startHz = kE6,
-               .endHz = kE6,
-               .level = 1.0,
-               .attackSeconds = 0.002,
-               .decaySeconds = 0.045,
-               .releaseSeconds = 0.020,
+  mix.Add(Tone{.startSeconds = 0.0, .lengthSeconds = 0.061375, .startHz = kE6, .endHz = kE6,
+               .level = 1.0, .attackSeconds = 0.002, .decaySeconds = 0.045, .releaseSeconds = 0.020,
                .partials = {{1.0, 1.0, 1.0}, {2.0, 0.3, 2.0}}});
-  mix.Add(Tone{.startSeconds = 0.0,
-               .lengthSeconds = 0.061375,
-               .startHz = kB6,
-               .endHz = kB6,
-               .level = 0.6,
-               .attackSeconds = 0.002,
-               .decaySeconds = 0.035,
-               .releaseSeconds = 0.020});
+  mix.Add(Tone{.startSeconds = 0.0, .lengthSeconds = 0.061375, .startHz = kB6, .endHz = kB6,
+               .level = 0.6, .attackSeconds = 0.002, .decaySeconds = 0.035, .releaseSeconds = 0.020});
   return mix.Render(0.70, 0.002, 0.008);
 }
 
@@ -127,26 +94,15 @@ std::vector<std::uint8_t> BrightChime() {
 std::vector<std::uint8_t> FallingGoodbye() {
   constexpr std::size_t kSamples = 1672;
   Mix mix(kSamples);
-  mix.Add(Tone{.startSeconds = 0.0,
-               .lengthSeconds = 0.105,
-               .startHz = kG5,
-               .endHz = kG5 * 0.985,
-               .level = 0.9,
-               .attackSeconds = 0.005,
-               .decaySeconds = 0.12,
-               .releaseSeconds = 0.025,
+  mix.Add(Tone{.startSeconds = 0.0, .lengthSeconds = 0.105, .startHz = kG5, .endHz = kG5 * 0.985,
+               .level = 0.9, .attackSeconds = 0.005, .decaySeconds = 0.12, .releaseSeconds = 0.025,
                .partials = SoftPartials()});
-  mix.Add(Tone{.startSeconds = 0.085,
-               .lengthSeconds = 0.124,
-               .startHz = kC5,
-               .endHz = kC5 * 0.96,
-               .level = 1.0,
-               .attackSeconds = 0.008,
-               .decaySeconds = 0.16,
-               .releaseSeconds = 0.060,
+  mix.Add(Tone{.startSeconds = 0.085, .lengthSeconds = 0.124, .startHz = kC5, .endHz = kC5 * 0.96,
+               .level = 1.0, .attackSeconds = 0.008, .decaySeconds = 0.16, .releaseSeconds = 0.060,
                .partials = SoftPartials()});
   return mix.Render(0.70, 0.003, 0.020);
 }
+// clang-format on
 
 struct CueFile {
   std::string name;
