@@ -32,6 +32,10 @@ constexpr std::chrono::seconds kConnectPatience{3};
 constexpr std::chrono::seconds kAnswerPatience{2};
 // PipeWire's longest period by default (2048 frames at 48 kHz).
 constexpr nanoseconds kLongestReadAhead = microseconds(42'667);
+// How far after where PulseAudio reads next a cue's first samples go after a flush (see Send): 8 ms,
+// more than the 5 ms a null sink held at a short latency renders at a time. Why: HACKING.md,
+// "What the sound servers do".
+constexpr std::int64_t kLeadAfterFlushBytes = 64 * kBytesPerSample;
 // The silence sent after a cue on PipeWire's service (see Pad): two of its longest periods.
 constexpr std::size_t kPaddingBytes = 2 * 342 * kBytesPerSample;
 
@@ -328,7 +332,10 @@ class PulseStream {
     // the first ones go where it reads next, not where the flush left off (a rewinding server
     // would drop the ones it has read past).
     const pa_seek_mode_t from = sent_ == Sent::Nothing ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
-    if (api_.pa_stream_write(stream_, held_.data(), taken * kBytesPerSample, nullptr, 0, from) < 0) return false;
+    // On PulseAudio they go a little after that (kLeadAfterFlushBytes): the sink takes back what it has
+    // played ahead to play them, and what it played last may already have left its monitor.
+    const std::int64_t lead = sent_ == Sent::Nothing && server_ == Server::PulseAudio ? kLeadAfterFlushBytes : 0;
+    if (api_.pa_stream_write(stream_, held_.data(), taken * kBytesPerSample, nullptr, lead, from) < 0) return false;
     sent_ = Sent::Samples;
     allHeardAt_.reset();
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));

@@ -304,6 +304,7 @@ won-with-clicks() {
 }
 sequence-soak() {
   local status=0
+  on_exit cp "$PULSE_DIR/daemon.log" "$out/daemon.log"
   writer=cue_sequence
   # At the server's priority, as the game runs here (see launch).
   TILEMOOR_AUDIO=pulse "${raised[@]}" "$game" --seed "${TILEMOOR_SOAK_SEED:-random}" --for "${SOAK_SECONDS:-12}" \
