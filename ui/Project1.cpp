@@ -5,12 +5,13 @@
 #include "AudioCueOutput.h"
 #include "GameClock.h"
 #include "RandomSource.h"
+#include "StandardStreams.h"
 #include "Unit1.h"
 #include "Version.h"
 
 int main(int argc, char** argv) {
   using namespace tilemoor;
-  TApplication::OpenStandardStreams();
+  OpenStandardStreams();
 
   // The cue output outlives the window; it is opened once a display is known to be there, so
   // that a run without one says only that.

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "Form.h"
-#include "StandardStreams.h"
 
 class QApplication;
 
@@ -20,9 +19,6 @@ class TApplication {
  public:
   TApplication();
   ~TApplication();
-
-  // See StandardStreams.h: call it first thing in main.
-  static void OpenStandardStreams() { tilemoor::OpenStandardStreams(); }
 
   // Starts the toolkit. The arguments are ignored, Qt's own options included: the program takes
   // none. When the window system cannot start, says why in one line on stderr and ends the
