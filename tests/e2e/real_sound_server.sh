@@ -77,14 +77,21 @@ end-during-opening  xvfb  as-heard  nothing
 won-with-clicks     xvfb  kept      nothing
 sequence-soak       none  kept      nothing'
 
+# The latencies the harness's own streams ask for (ms): the recorder, the silent stream that keeps
+# the sink playing, the marker. On PipeWire the smallest latency any stream asks for sets the
+# graph's period; there they ask for no less than its default period (1024 frames, 21.3 ms), the
+# one a player's desktop runs at, and not for the 256 frames (5.3 ms) that 10 and 20 ms would
+# force on it (HACKING.md, "What the sound servers do").
+recorder_ms=10 keeper_ms=20 marker_ms=10
+[[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && recorder_ms=22 keeper_ms=90 marker_ms=90
 # stream_of PID KIND: the process has a stream of KIND (sink-inputs, source-outputs) on the server.
 stream_of() { pactl list "$2" 2>/dev/null | grep -q "application.process.id = \"$1\""; }
 # Records the sink's monitor into $out/$1. A silent stream keeps the sink playing all along, so
 # the recording runs in real time, gaps included, and a cue lands in it exactly as played.
 start_recording() {
-  parec -d "$(pulse_sink_monitor)" --raw --format=u8 --rate=8000 --channels=1 --latency-msec=10 > "$out/$1" &
+  parec -d "$(pulse_sink_monitor)" --raw --format=u8 --rate=8000 --channels=1 --latency-msec="$recorder_ms" > "$out/$1" &
   recorder_pid=$!
-  pacat --raw --format=s16le --rate=8000 --channels=1 --latency-msec=20 /dev/zero &
+  pacat --raw --format=s16le --rate=8000 --channels=1 --latency-msec="$keeper_ms" /dev/zero &
   keeper_pid=$!
   wait_for recording "$out/$1" || fail "the recording did not start"
 }
@@ -187,7 +194,7 @@ quiet_stderr() {
 # that a server filling the waiting stream with zero bytes fills it with silence.
 start_marker() {
   mkfifo "$out/marker.fifo"
-  pacat --raw --format=s16le --rate=8000 --channels=1 --latency-msec=10 < "$out/marker.fifo" &
+  pacat --raw --format=s16le --rate=8000 --channels=1 --latency-msec="$marker_ms" < "$out/marker.fifo" &
   marker_pid=$!
   exec 7> "$out/marker.fifo"
   wait_for stream_of "$marker_pid" sink-inputs || fail "the marker's stream did not connect"
@@ -280,6 +287,7 @@ end-during-opening() {
   fi
 }
 won-with-clicks() {
+  on_exit cp "$PULSE_DIR/daemon.log" "$out/daemon.log"
   launch
   heard WINWAVE
   press_start
