@@ -117,6 +117,10 @@ base_system() {
   shift
   key=$( { cat "${existing[@]}"; printf '%s\n' "$@"; } | sha256sum | cut -c1-16)
   tarball=$cache/$name-$key.tar
+  # One run makes it; another started meanwhile waits for it rather than making it beside it.
+  local lock
+  exec {lock}> "$cache/$name.lock"
+  flock "$lock"
   if [[ ! -s $tarball ]]; then
     if ! command -v mmdebstrap >/dev/null; then
       say "installing mmdebstrap"
@@ -128,6 +132,7 @@ base_system() {
     mv "$tarball.part" "$tarball"
     find "$cache" -maxdepth 1 -name "$name-*.tar" ! -name "$name-$key.tar" -delete
   fi
+  exec {lock}>&-
   echo "$tarball"
 }
 buildd_base=$(base_system buildd --variant=buildd "${apt_options[@]}")
