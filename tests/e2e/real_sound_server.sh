@@ -78,10 +78,11 @@ won-with-clicks     xvfb  kept      nothing
 sequence-soak       none  kept      nothing'
 
 # The latencies the harness's own streams ask for (ms): the recorder, the silent stream that keeps
-# the sink playing, the marker. On PipeWire the smallest latency any stream asks for sets the
-# graph's period; there they ask for no less than its default period (1024 frames, 21.3 ms), the
-# one a player's desktop runs at, and not for the 256 frames (5.3 ms) that 10 and 20 ms would
-# force on it (HACKING.md, "What the sound servers do").
+# the sink playing, the marker. On PipeWire the shortest latency any stream asks for sets the
+# graph's period; there they ask for no less than its default period (1024 frames, 21.3 ms), what
+# a desktop runs at when no stream asks for a shorter one, and not for the 256 frames (5.3 ms)
+# that 10 and 20 ms would force on it, at which a loaded server drops a period of a cue now and
+# then (HACKING.md, "What the sound servers do").
 recorder_ms=10 keeper_ms=20 marker_ms=10
 [[ ${TILEMOOR_TEST_SERVER:-} == pipewire ]] && recorder_ms=22 keeper_ms=90 marker_ms=90
 # stream_of PID KIND: the process has a stream of KIND (sink-inputs, source-outputs) on the server.
