@@ -147,6 +147,9 @@ def shifted(samples):
     taps = range(-LANCZOS_TAPS, LANCZOS_TAPS + 1)
     copies = []
     for step in range(-(SUBSAMPLE // 2), SUBSAMPLE // 2 + 1) if RESAMPLED else [0]:
+        if step == 0:
+            copies.append(prepared(centred))
+            continue
         weights = [lanczos(k - step / SUBSAMPLE) for k in taps]
         total = sum(weights)
         copies.append(prepared([sum(w * centred[t - k] for k, w in zip(taps, weights) if 0 <= t - k < len(centred)) / total

@@ -266,7 +266,6 @@ server-restarted() {
   sound_again "no sound after the restart"
 }
 end-during-opening() {
-  on_exit cp "$PULSE_DIR/daemon.log" "$out/daemon.log"
   # Whether the server ever held samples of the game's stream, looked for from before launch: on
   # the rewinding sink the recording holds nothing of the game's, and would hold as little if
   # the game made no sound at all.
@@ -288,7 +287,6 @@ end-during-opening() {
   fi
 }
 won-with-clicks() {
-  on_exit cp "$PULSE_DIR/daemon.log" "$out/daemon.log"
   launch
   heard WINWAVE
   press_start
@@ -313,7 +311,6 @@ won-with-clicks() {
 }
 sequence-soak() {
   local status=0
-  on_exit cp "$PULSE_DIR/daemon.log" "$out/daemon.log"
   writer=cue_sequence
   # At the server's priority, as the game runs here (see launch).
   TILEMOOR_AUDIO=pulse "${raised[@]}" "$game" --seed "${TILEMOOR_SOAK_SEED:-random}" --for "${SOAK_SECONDS:-12}" \
@@ -329,6 +326,7 @@ read -r _ screen recording stderr_holds < <(grep "^$case " <<< "$cases") || fail
 [[ $screen == none ]] || start_xvfb || exit 1
 start_pulse || exit 1
 on_exit stop_pulse
+on_exit cp "$PULSE_DIR/daemon.log" "$out/daemon.log"  # what the server said, kept before it goes
 on_exit stop_recording
 on_exit stop marker_pid
 case $recording in
